@@ -569,6 +569,53 @@ TEST(ConvertOracle, StabilisedConversionWritesEveryFrame) {
     EXPECT_EQ(CountFrames(out), ShakyClip::frames);
 }
 
+// A still picture shaken by random offsets, stabilised with the default settings and judged by
+// phase correlation (numpy): a shake beyond the motion search's reach (a seventh of the height)
+// comes out at most a fifth of its travel, and a mild one stays mild.
+TEST(ConvertOracle, StabiliserFollowsShakeBeyondItsSearchReach) {
+    QC_REQUIRE_TOOL("ffprobe");
+    if (test::RunCommand({"/usr/bin/python3", "-c", "import numpy"}).exitCode != 0)
+        GTEST_SKIP() << "python3-numpy is not installed";
+    const fs::path still = test::TestRoot() / "still.png";
+    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=727x407:d=1", "-frames:v",
+             "1", still.string()});
+    const fs::path profile = Profile("stab640.xml", "ffv1", kMkv, nullptr, 1, 0, 640, 360);
+    struct Case {
+        const char* name;
+        int dx, dy;          // the largest offset either way
+        double minIn, ratio; // the shake's least mean travel; the most of it left
+    };
+    const Case cases[] = {{"strong", 43, 23, 25.0, 0.2}, {"mild", 4, 2, 2.0, 0.5}};
+    for (const Case& c : cases) {
+        const fs::path shaky = test::TestRoot() / (std::string(c.name) + ".mkv");
+        const fs::path out = test::TestRoot() / (std::string(c.name) + "_stable.mkv");
+        const std::string x = std::to_string(c.dx), y = std::to_string(c.dy);
+        RunTool({"ffmpeg", "-v", "error", "-loop", "1", "-i", still.string(), "-vf",
+                 "crop=640:360:x='" + x + "+" + x + "*(2*random(0)-1)':y='" + y + "+" + y +
+                     "*(2*random(0)-1)',format=yuv420p",
+                 "-frames:v", "60", "-c:v", "ffv1", shaky.string()});
+        RunTool({Tool().string(), "--stabilise", "--profile", profile.string(), shaky.string(),
+                 out.string()});
+        const auto judged = test::RunCommand(
+            {"/usr/bin/python3",
+             (test::SourceDir() / "src/media/convert/oracle/frame_shift.py").string(),
+             shaky.string(), out.string()});
+        ASSERT_EQ(judged.exitCode, 0) << judged.err;
+        std::istringstream lines(judged.out);
+        double mean[2] = {-1, -1};
+        for (double& m : mean) {
+            std::string line;
+            std::getline(lines, line);
+            std::smatch found;
+            ASSERT_TRUE(std::regex_search(line, found, std::regex(R"( mean ([\d.]+) )"))) << line;
+            m = std::stod(found[1]);
+        }
+        EXPECT_GE(mean[0], c.minIn) << c.name << ": " << judged.out;
+        EXPECT_LE(mean[1], c.ratio * mean[0]) << c.name << ": " << judged.out;
+        EXPECT_EQ(CountFrames(out), 60) << c.name;
+    }
+}
+
 // A flat colour keeps its colour through the stabiliser: the stabilised frames are converted
 // from BGRA in BT.601, and an HD stream is tagged BT.709, so the writer takes them in their own
 // matrix instead of as the stream's (each plane within 2 levels of the plain conversion's and of

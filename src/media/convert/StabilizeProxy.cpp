@@ -3,9 +3,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 extern "C" {
 #include <vid.stab/libvidstab.h>
@@ -52,11 +57,253 @@ bool DescribeFrame(media::Object* object, std::int32_t width, std::int32_t heigh
 
 } // namespace
 
+// The analysis's pre-alignment of strong shake (named: the library state holds its objects).
+namespace stabilise_prealign {
+
+// vid.stab looks for each field's motion within a fixed reach of a seventh of the frame's smaller
+// side (at least 16 pixels); a shake that moves the picture further between two frames is lost.
+static std::int32_t LibraryReach(std::int32_t width, std::int32_t height) {
+    return std::max(16, std::min(width, height) / 7);
+}
+
+// The picture's travel between two frames, estimated on small copies of their luma by the mean
+// absolute difference over the overlap: searched over a fifth of either side on a copy of about
+// 54 lines, the best few places refined on copies twice and four times as large (a repeating
+// pattern matches at several places; the finer copies tell them apart). Unclear (and zero) when
+// no shift matches clearly better than none.
+struct Travel {
+    std::int32_t dx = 0, dy = 0;
+    bool clear = false;
+    std::int32_t accuracy = 1; // the estimate's step, in full-size pixels
+};
+
+class CoarseMotion {
+public:
+    void Reset() { m_Have = false; }
+
+    // The content's displacement from the previous frame to this one, in full-size pixels.
+    Travel Next(const std::uint8_t* luma, std::int32_t pitch, std::int32_t width,
+                std::int32_t height) {
+        const std::int32_t scale = std::max(1, std::min(width, height) / 216);
+        std::array<Level, 3> levels;
+        levels[0] = Shrink(luma, pitch, width, height, scale);
+        levels[1] = Halve(levels[0]);
+        levels[2] = Halve(levels[1]);
+        Travel found;
+        found.accuracy = scale;
+        if (m_Have && m_Levels[0].w == levels[0].w && m_Levels[0].h == levels[0].h &&
+            levels[2].w >= 8 && levels[2].h >= 8)
+            found = Search(levels, scale);
+        m_Levels = std::move(levels);
+        m_Have = true;
+        return found;
+    }
+
+private:
+    struct Level {
+        std::int32_t w = 0, h = 0;
+        std::vector<float> pixels;
+    };
+    struct Place {
+        std::int32_t dx, dy;
+        double difference;
+    };
+
+    Travel Search(const std::array<Level, 3>& levels, std::int32_t scale) const {
+        // Every shift on the smallest copy; its local minima are the candidates.
+        const Level &a = m_Levels[2], &b = levels[2];
+        const std::int32_t rx = b.w / 5, ry = b.h / 5, gw = 2 * rx + 1;
+        std::vector<double> grid(std::size_t(gw) * std::size_t(2 * ry + 1));
+        for (std::int32_t dy = -ry; dy <= ry; ++dy)
+            for (std::int32_t dx = -rx; dx <= rx; ++dx)
+                grid[std::size_t(dy + ry) * std::size_t(gw) + std::size_t(dx + rx)] =
+                    Difference(a, b, dx, dy);
+        std::vector<Place> places;
+        for (std::int32_t dy = -ry; dy <= ry; ++dy)
+            for (std::int32_t dx = -rx; dx <= rx; ++dx) {
+                const double d =
+                    grid[std::size_t(dy + ry) * std::size_t(gw) + std::size_t(dx + rx)];
+                bool minimum = true;
+                for (std::int32_t ny = std::max(-ry, dy - 1); minimum && ny <= std::min(ry, dy + 1);
+                     ++ny)
+                    for (std::int32_t nx = std::max(-rx, dx - 1); nx <= std::min(rx, dx + 1); ++nx)
+                        if (grid[std::size_t(ny + ry) * std::size_t(gw) + std::size_t(nx + rx)] <
+                            d) {
+                            minimum = false;
+                            break;
+                        }
+                if (minimum)
+                    places.push_back({dx, dy, d});
+            }
+        for (std::size_t level = 2; level-- > 0;) {
+            std::sort(places.begin(), places.end(),
+                      [](const Place& p, const Place& q) { return p.difference < q.difference; });
+            places.resize(std::min<std::size_t>(places.size(), level == 1 ? 4 : 2));
+            const std::int32_t reach = level == 1 ? 2 : 1;
+            for (Place& place : places) {
+                Place best{2 * place.dx, 2 * place.dy, 1e30};
+                for (std::int32_t dy = 2 * place.dy - reach; dy <= 2 * place.dy + reach; ++dy)
+                    for (std::int32_t dx = 2 * place.dx - reach; dx <= 2 * place.dx + reach; ++dx)
+                        if (const double d = Difference(m_Levels[level], levels[level], dx, dy);
+                            d < best.difference)
+                            best = {dx, dy, d};
+                place = best;
+            }
+        }
+        Travel found;
+        found.accuracy = scale;
+        if (places.empty())
+            return found;
+        // Of places that match about as well (a pattern that repeats), the shortest travel.
+        double least = 1e30;
+        for (const Place& place : places)
+            least = std::min(least, place.difference);
+        const Place* chosen = nullptr;
+        for (const Place& place : places)
+            if (place.difference <= 1.1 * least &&
+                (!chosen || std::abs(place.dx) + std::abs(place.dy) <
+                                std::abs(chosen->dx) + std::abs(chosen->dy)))
+                chosen = &place;
+        const Place& best = *chosen;
+        // A flat or changing picture: no shift that matches clearly better than none.
+        if (best.difference < 0.95 * Difference(m_Levels[0], levels[0], 0, 0)) {
+            found.dx = best.dx * scale;
+            found.dy = best.dy * scale;
+            found.clear = true;
+        }
+        return found;
+    }
+
+    static Level Shrink(const std::uint8_t* luma, std::int32_t pitch, std::int32_t width,
+                        std::int32_t height, std::int32_t scale) {
+        Level level;
+        level.w = width / scale;
+        level.h = height / scale;
+        level.pixels.assign(std::size_t(level.w) * std::size_t(level.h), 0.f);
+        const float area = 1.f / float(scale * scale);
+        for (std::int32_t y = 0; y < level.h * scale; ++y) {
+            const std::uint8_t* row = luma + std::ptrdiff_t(y) * pitch;
+            float* out = level.pixels.data() + std::size_t(y / scale) * std::size_t(level.w);
+            for (std::int32_t x = 0; x < level.w * scale; ++x)
+                out[x / scale] += float(row[x]) * area;
+        }
+        return level;
+    }
+
+    static Level Halve(const Level& from) {
+        Level level;
+        level.w = from.w / 2;
+        level.h = from.h / 2;
+        level.pixels.resize(std::size_t(level.w) * std::size_t(level.h));
+        for (std::int32_t y = 0; y < level.h; ++y)
+            for (std::int32_t x = 0; x < level.w; ++x) {
+                const float* p = from.pixels.data() + std::size_t(2 * y) * std::size_t(from.w) +
+                                 std::size_t(2 * x);
+                level.pixels[std::size_t(y) * std::size_t(level.w) + std::size_t(x)] =
+                    (p[0] + p[1] + p[from.w] + p[from.w + 1]) * 0.25f;
+            }
+        return level;
+    }
+
+    // The mean absolute difference of the previous picture and this one moved back by (dx, dy).
+    static double Difference(const Level& previous, const Level& current, std::int32_t dx,
+                             std::int32_t dy) {
+        const std::int32_t x0 = std::max(0, -dx), x1 = std::min(previous.w, current.w - dx);
+        const std::int32_t y0 = std::max(0, -dy), y1 = std::min(previous.h, current.h - dy);
+        if (x1 - x0 < previous.w / 2 || y1 - y0 < previous.h / 2)
+            return 1e30;
+        double sum = 0;
+        for (std::int32_t y = y0; y < y1; ++y) {
+            const float* a = previous.pixels.data() + std::size_t(y) * std::size_t(previous.w);
+            const float* b = current.pixels.data() + std::size_t(y + dy) * std::size_t(current.w);
+            float row = 0;
+            for (std::int32_t x = x0; x < x1; ++x)
+                row += std::fabs(a[x] - b[x + dx]);
+            sum += row;
+        }
+        return sum / (double(x1 - x0) * double(y1 - y0));
+    }
+
+    bool m_Have = false;
+    std::array<Level, 3> m_Levels;
+};
+
+// One component of the offset that keeps the detector's view of a frame within its reach: the
+// previous offset plus the picture's travel, less as much as the detector can follow itself.
+static std::int32_t FollowOffset(std::int32_t previous, std::int32_t travel, std::int32_t follow,
+                                 std::int32_t limit) {
+    const std::int32_t wanted = previous + travel;
+    std::int32_t offset = wanted > follow    ? wanted - follow
+                          : wanted < -follow ? wanted + follow
+                                             : 0;
+    offset = std::clamp(offset, -limit, limit);
+    return offset & ~1; // even, so that the chroma planes move with the luma
+}
+
+// The frame's planes moved back by (dx, dy) into the given buffers.
+static VSFrame ShiftedView(const VSFrame& frame, std::int32_t width, std::int32_t height,
+                           std::int32_t dx, std::int32_t dy,
+                           std::vector<std::uint8_t> (&planes)[3]) {
+    // The view shows at (x, y) what the frame shows at (x + dx, y + dy); black where that is
+    // outside the frame.
+    VSFrame view{};
+    for (int p = 0; p < 3; ++p) {
+        const std::int32_t w = p ? (width + 1) / 2 : width;
+        const std::int32_t h = p ? (height + 1) / 2 : height;
+        const std::int32_t sx = p ? dx / 2 : dx, sy = p ? dy / 2 : dy;
+        std::vector<std::uint8_t>& plane = planes[p];
+        plane.assign(std::size_t(w) * std::size_t(h), p ? 128 : 16);
+        if (frame.data[p])
+            for (std::int32_t y = std::max(0, -sy); y < std::min(h, h - sy); ++y) {
+                const std::int32_t x0 = std::max(0, -sx), x1 = std::min(w, w - sx);
+                if (x1 > x0)
+                    std::memcpy(plane.data() + std::size_t(y) * std::size_t(w) + std::size_t(x0),
+                                frame.data[p] + std::ptrdiff_t(y + sy) * frame.linesize[p] + x0 +
+                                    sx,
+                                std::size_t(x1 - x0));
+            }
+        view.data[p] = plane.data();
+        view.linesize[p] = w;
+    }
+    return view;
+}
+
+// Leaves out the fields whose motion is far from the picture's travel (a field on a plain stripe
+// matches anywhere along it), unless that would leave none.
+static void KeepAgreeingMotions(LocalMotions& motions, const Travel& travel,
+                                std::int32_t tolerance) {
+    const int count = vs_vector_size(&motions);
+    int agreeing = 0;
+    auto agrees = [&](const LocalMotion* lm) {
+        return lm && std::abs(lm->v.x + travel.dx) <= tolerance &&
+               std::abs(lm->v.y + travel.dy) <= tolerance;
+    };
+    for (int i = 0; i < count; ++i)
+        agreeing += agrees(static_cast<LocalMotion*>(vs_vector_get(&motions, i)));
+    if (agreeing == 0 || agreeing == count)
+        return;
+    LocalMotions kept;
+    vs_vector_init(&kept, agreeing);
+    for (int i = 0; i < count; ++i)
+        if (auto* lm = static_cast<LocalMotion*>(vs_vector_get(&motions, i)); agrees(lm))
+            vs_vector_append_dup(&kept, lm, sizeof(LocalMotion));
+    vs_vector_del(&motions);
+    motions = kept;
+}
+
+} // namespace stabilise_prealign
+
 struct CStabilizeProxy::Library {
     VSMotionDetect* detect = nullptr;
     VSTransformData* transform = nullptr;
     VSTransformations* transforms = nullptr;
     FILE* file = nullptr;
+    // The analysis's pre-alignment of strong shake: the estimate of each frame's travel, the offset
+    // by which the detector's view of the current frame is moved and that view's planes.
+    stabilise_prealign::CoarseMotion coarse;
+    std::array<std::int32_t, 2> offset{0, 0};
+    bool strong = false; // an offset was needed
+    std::vector<std::uint8_t> view[3];
 };
 
 CStabilizeProxy::CStabilizeProxy() : m_Lib(std::make_unique<Library>()) {
@@ -131,6 +378,9 @@ bool CStabilizeProxy::Start1Stabilization(const std::string& folder) {
         return false;
     }
     m_StatPath = path;
+    m_Lib->coarse.Reset();
+    m_Lib->offset = {0, 0};
+    m_Lib->strong = false;
     r = vsPrepareFile(m_Lib->detect, m_Lib->file);
     if (r != VS_OK) {
         QC_LOG_ERROR("vsPrepareFile failed: %d", r);
@@ -145,12 +395,37 @@ bool CStabilizeProxy::ProcessStep1Video(media::Object* object) {
     VSFrame frame{};
     if (!DescribeFrame(object, m_Width, m_Height, frame))
         return false;
+    // A shake beyond the detector's reach: the detector sees the frame moved back by an offset
+    // that leaves it a travel it can follow, and the offset is added to what it measures.
+    using namespace stabilise_prealign;
+    const Travel travel = m_Lib->coarse.Next(frame.data[0], frame.linesize[0], m_Width, m_Height);
+    const std::int32_t reach = LibraryReach(m_Width, m_Height);
+    const std::array<std::int32_t, 2> previous = m_Lib->offset;
+    m_Lib->offset = {FollowOffset(previous[0], travel.dx, reach * 3 / 4, m_Width / 4),
+                     FollowOffset(previous[1], travel.dy, reach * 3 / 4, m_Height / 4)};
+    if (m_Lib->offset[0] != 0 || m_Lib->offset[1] != 0)
+        frame =
+            ShiftedView(frame, m_Width, m_Height, m_Lib->offset[0], m_Lib->offset[1], m_Lib->view);
     LocalMotions motions;
     int r = vsMotionDetection(m_Lib->detect, &motions, &frame);
     if (r != VS_OK) {
         QC_LOG_ERROR("vsMotionDetection failed: %d", r);
         return false;
     }
+    // vid.stab's vector points from a field's place in this frame back to the previous one.
+    const std::int32_t ox = m_Lib->offset[0], oy = m_Lib->offset[1];
+    for (int i = 0; i < vs_vector_size(&motions); ++i)
+        if (auto* lm = static_cast<LocalMotion*>(vs_vector_get(&motions, i))) {
+            lm->v.x -= ox - previous[0];
+            lm->v.y -= oy - previous[1];
+            lm->f.x += ox;
+            lm->f.y += oy;
+        }
+    // Once a shake went beyond the detector's reach, the fields that disagree with the travel
+    // are left out (a clip that never needed the offset keeps vid.stab's own measurements).
+    m_Lib->strong = m_Lib->strong || ox != 0 || oy != 0;
+    if (travel.clear && m_Lib->strong)
+        KeepAgreeingMotions(motions, travel, std::max(3 * travel.accuracy, reach / 3));
     r = vsWriteToFile(m_Lib->detect, m_Lib->file, &motions);
     vs_vector_del(&motions);
     if (r != VS_OK) {

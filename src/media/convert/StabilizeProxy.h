@@ -3,6 +3,10 @@
 // a statistics file in the user data folder; each encoding pass then turns the motions into
 // smoothed camera transforms and transforms every frame in place. Frames are planar YUV 4:2:0
 // (pixel format 0) of the proxy's size.
+// vid.stab's motion search reaches a seventh of the frame's smaller side; a shake that moves the
+// picture further between two frames is first estimated on small copies of the frames, the
+// detector is shown the frame moved back by what it cannot follow itself, and that offset is
+// added to the motions written (a clip that never needs it is analysed exactly as vid.stab does).
 
 #include <cstdint>
 #include <memory>
