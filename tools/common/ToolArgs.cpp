@@ -15,16 +15,23 @@ namespace qctools {
 namespace {
 
 // A report a tool printed that did not reach its file (a full disc, a closed output) fails the
-// run with a message, whichever way the tool ends: checked once everything else is done.
-void CheckStandardOutputAtExit() {
+// run with a message: checked as the tool's body returns and, for a tool that ends another way,
+// once everything else is done. Said once.
+bool StandardOutputWritten(const char* tool) {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
     const int error = errno;
     if (flushed && std::ferror(stdout) == 0)
-        return;
-    std::fprintf(stderr, "%s: the output was not written%s%s\n", program_invocation_short_name,
-                 error ? ": " : "", error ? std::strerror(error) : "");
-    ::_exit(1);
+        return true;
+    std::clearerr(stdout);
+    std::fprintf(stderr, "%s: the output was not written%s%s\n", tool, error ? ": " : "",
+                 error ? std::strerror(error) : "");
+    return false;
+}
+
+void CheckStandardOutputAtExit() {
+    if (!StandardOutputWritten(program_invocation_short_name))
+        ::_exit(1);
 }
 
 [[maybe_unused]] const bool g_checksOutput = std::atexit(CheckStandardOutputAtExit) == 0;
@@ -47,7 +54,8 @@ int Refuse(const char* tool, const std::string& message) {
 
 int RunGuarded(const char* tool, int (*body)(int, char**), int argc, char** argv) {
     try {
-        return body(argc, argv);
+        const int code = body(argc, argv);
+        return StandardOutputWritten(tool) ? code : 1;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "%s: stopped: out of memory\n", tool);
     } catch (const std::exception& e) {

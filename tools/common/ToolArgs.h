@@ -32,7 +32,10 @@ std::optional<double> ParseFinite(std::string_view text);
 std::optional<double> ParseFinite(std::string_view text, double min, double max);
 
 // Runs a tool's body: an exception that escapes it (a library's own, a failed allocation) ends the
-// tool with "<tool>: stopped: <what>" on stderr and exit status 1, never with an abort.
+// tool with "<tool>: stopped: <what>" on stderr and exit status 1, never with an abort; a report
+// on standard output that did not reach its file (a full disc) ends it with "<tool>: the output
+// was not written: <reason>" and status 1 (a tool that does not run through here is checked as
+// the process exits).
 int RunGuarded(const char* tool, int (*body)(int, char**), int argc, char** argv);
 
 // An argument refused while parsing: what is wrong with it, for Refuse.

@@ -408,3 +408,29 @@ TEST(ToolsOutputsAsAUser, DevNullIsRefused) {
         EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3));
     }
 }
+
+// A report printed onto a full disc used to end with status 0: the tool never learnt that its
+// lines went nowhere. Each tool's standard output is checked once it ends; one that did not reach
+// its file fails the run with a message.
+TEST(ToolsOracle, AReportThatWasNotWrittenFails) {
+    QC_REQUIRE_TOOL("sh");
+    const std::string input = (qc::test::TestRoot() / "report-input.txt").string();
+    qc::test::WriteFileBytes(input, "some bytes");
+    const std::vector<std::vector<std::string>> reports = {
+        {"qcutil", "md5", input},
+        {"qcsettings", "theme-suffix", "35632"},
+        {"qctimeline", "--help"},
+    };
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report[0] + " " + report[1]);
+        std::string command = "exec '" + Tool(report[0]) + "'";
+        for (std::size_t i = 1; i < report.size(); ++i)
+            command += " '" + report[i] + "'";
+        const auto fine = qc::test::RunCommand({"sh", "-c", command});
+        EXPECT_EQ(fine.exitCode, 0) << fine.err;
+        EXPECT_FALSE(fine.out.empty());
+        const auto full = qc::test::RunCommand({"sh", "-c", command + " >/dev/full"});
+        EXPECT_EQ(full.exitCode, 1);
+        EXPECT_EQ(full.err, report[0] + ": the output was not written: No space left on device\n");
+    }
+}
