@@ -89,6 +89,16 @@ TEST(QccloudOracle, EveryNetworkFailureIsNamedInOneLine) {
     qc::test::WriteFileBytes(local, "twelve bytes");
     ASSERT_EQ(run({"put", local.string(), "clip.bin"}).exitCode, 0);
     const std::string back = (qc::test::TestRoot() / "back.bin").string();
+    // A download onto a device (or a link to one) is refused before anything is fetched.
+    const auto link = qc::test::TestRoot() / "null-link";
+    std::filesystem::create_symlink("/dev/null", link);
+    for (const std::string device : {std::string("/dev/null"), link.string()}) {
+        const auto r = run({"get", "clip.bin", device});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(r.err, "qccloud: " + device +
+                             ": not a regular file, not written (a character device)\n");
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
     const std::string nodes = "/api/api/v1/nodes";
     struct Case {
         std::string rule;
