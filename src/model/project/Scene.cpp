@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/appparams/AppParameters.h"
@@ -437,6 +438,14 @@ bool CScene::SaveScene(const std::string& named, ProjectSaveContext* given) {
     bool result = WriteSceneFile(root, context);
     result = root.Commit() && result;
     root.Close();
+    // The new file takes the replaced one's owner, group and permission bits.
+    if (result && target.exists) {
+        const int fd = ::open(side.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd >= 0) {
+            (void)qc::fsutil::KeepOwnerAndMode(fd, target.owner, target.group, target.mode, named);
+            ::close(fd);
+        }
+    }
     // The scene file is replaced only by a completely written one.
     if (result)
         result = ::rename(side.c_str(), path.c_str()) == 0;

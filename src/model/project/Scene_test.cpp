@@ -1,5 +1,8 @@
 #include "model/project/Scene.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -239,6 +242,28 @@ TEST_F(SceneTest, FailedSceneSaveLeavesTheOldFile) {
     SceneHandle back = CScene::CreateEmpty(project.Get(), 0);
     ASSERT_TRUE(back->OpenScene(path, nullptr));
     EXPECT_EQ(back->GetTitle(), "Old");
+}
+
+// A scene saved over a file took the process's umask and owner: a private 0600 scene became
+// readable by all, and one saved by root over a user's file became root's. Mode, owner and group
+// (run as root) of the replaced file are kept.
+TEST_F(SceneTest, SceneSaveKeepsTheReplacedFilesModeAndOwner) {
+    const std::string path = PathOf("owned.vscn");
+    SceneHandle scene = CScene::Create(project.Get(), nullptr, 0);
+    ASSERT_TRUE(scene->SaveScene(path, nullptr));
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    scene->SetTitle("Again");
+    ASSERT_TRUE(scene->SaveScene(path, nullptr));
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0600));
+    if (asRoot) {
+        EXPECT_EQ(st.st_uid, uid_t(65534));
+        EXPECT_EQ(st.st_gid, gid_t(65534));
+    }
 }
 
 TEST_F(SceneTest, ProjectsOpenAndSaveTheirScenesThroughTheFactory) {
