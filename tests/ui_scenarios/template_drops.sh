@@ -56,7 +56,10 @@ cat >"$WORK/catalogue.json" <<JSON
      "state": 1, "ptype": 1, "version": 1, "path": ".\\\\Effects\\\\FX.vproj", "user": false}]},
   {"node": "tr", "names": {"en": "Transitions"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "TR", "names": {"en": "Push"}, "uid": "tr-scene", "type": 2, "transition": true,
-     "state": 1, "ptype": 1, "version": 1, "path": ".\\\\Transitions\\\\TR.vproj", "user": false}]},
+     "state": 1, "ptype": 1, "version": 1, "path": ".\\\\Transitions\\\\TR.vproj", "user": false},
+    {"node": "QC-STARTER-WIPE", "names": {"en": "Wipe"}, "uid": "starter-wipe", "type": 2,
+     "transition": true, "fin": 1, "fout": 1, "state": 1, "ptype": 0, "version": 1,
+     "path": ".\\\\Transitions\\\\Wipe.vproj", "user": false}]},
   {"node": "ti", "names": {"en": "Titles"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "TITLE", "names": {"en": "Lower third"}, "uid": "title-scene", "type": 3,
      "cid": $TEXT, "duration": false, "state": 1, "ptype": 1, "version": 1,
@@ -177,6 +180,24 @@ check "a frame of the middle shows P and Q apart" test -n "$BOTH"
 drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z takes the transition off both" " " \
+    "$(echo "$(object P | json '.mixNames[1]') $(object Q | json '.mixNames[0]')")"
+
+# The program's own wipe on the overlap: the export wipes P away over Q (the middle frame shows
+# each over part of the picture).
+check_eq "the wipe's drop answers a copy" 1 "$(drag QC-STARTER-WIPE 55)"
+drive settle >/dev/null
+check_eq "P's mix-out and Q's mix-in are the wipe" "QC-STARTER-WIPE QC-STARTER-WIPE" \
+    "$(echo "$(object P | json '.mixNames[1]') $(object Q | json '.mixNames[0]')")"
+export_frames wiped
+r=$(share "$WORK/wiped-055.png" red)
+b=$(share "$WORK/wiped-055.png" blue)
+check "the wipe's middle frame shows P ($r) and Q ($b) in part" \
+    awk -v r="$r" -v b="$b" 'BEGIN { exit !(r > 0.1 && r < 0.9 && b > 0.1 && b < 0.9) }'
+check "frame 45 is P, 65 is Q" awk -v p="$(diff_of "$WORK/wiped-045.png" "$WORK/red.png")" \
+    -v q="$(diff_of "$WORK/wiped-065.png" "$WORK/blue.png")" 'BEGIN { exit !(p < 0.03 && q < 0.03) }'
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z takes the wipe off both" " " \
     "$(echo "$(object P | json '.mixNames[1]') $(object Q | json '.mixNames[0]')")"
 
 # The transition on P's start (frame 10): P's opening transition, with the default length (1 s).
