@@ -145,6 +145,12 @@ int CScene::ReloadChangedResources(int type) {
     for (int i = 0; i < container.GetSize(); ++i)
         if (CBaseObject* object = container.GetObjectAt(i))
             object->ReloadChangedResources(type);
+    // The scene window's play ending late, once an export or the player window has begun its own
+    // play of the scene, leaves that play alone: its sound readers, documents and saved editing
+    // state are the later play's (clearing them would leave its sound silent).
+    const auto sceneWindow = [](int t) { return t == kPlayScenePreview || t == kPlaySceneWindow; };
+    if (sceneWindow(type) && m_PlayType >= 0 && !sceneWindow(m_PlayType))
+        return 1;
     if (type != kPlaySceneWindow && m_PlayType >= 0 && m_PlayType != kPlaySceneWindow) {
         container.SetActiveObject(m_SavedActive.Get(), false, false);
         if (type != kPlayScenePreview || base::GetAppParameterInt("SceneEndToStart", 0) != 0)

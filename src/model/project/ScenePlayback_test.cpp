@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "base/appparams/AppParameters.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "model/objectbase/ObjectTestDoubles.h"
@@ -49,6 +52,19 @@ public:
 
 private:
     bool m_Sounds;
+};
+
+// A sounding object whose reader always has a block of a steady level buffered.
+class CTonePlayObject final : public CPlayObject {
+public:
+    CTonePlayObject() : CPlayObject(33, 0, true), m_Block(4410, 1000) {}
+    std::size_t GetUsed() const override { return m_Block.size() * 2; }
+    const std::uint8_t* GetCurrentData() const override {
+        return reinterpret_cast<const std::uint8_t*>(m_Block.data());
+    }
+
+private:
+    std::vector<std::int16_t> m_Block;
 };
 
 class CCountingEventor : public CObjectsContainerEventor {
@@ -162,6 +178,48 @@ TEST_F(ScenePlaybackTest, PreviewInTheSceneWindowKeepsItsTimeOnlyWithSceneEndToS
     scene->BeginPlayMode(kPlaySceneWindow, nullptr, nullptr, nullptr);
     EXPECT_EQ(container.GetContainerMode(), 0);
     EXPECT_EQ(container.GetCurrentTime(), 40);
+}
+
+// The scene window's preview stops after the export has begun its play of the scene (the editor
+// page hides as the export tab opens): the export keeps its sound readers and play state, and its
+// own end gives them back.
+TEST_F(ScenePlaybackTest, ALateEndOfTheScenePreviewLeavesTheExportsPlayAlone) {
+    auto* clip = new CTonePlayObject();
+    ObjectRef hold = ObjectRef::Attach(clip);
+    ASSERT_TRUE(scene->GetContainer()->Add(clip));
+    clip->SetStartAndDuration(0, 100);
+    // The loudest sample of a block of the scene's sound (0 for silence or no block).
+    const auto level = [&] {
+        const media::Ref<media::IAudioSample> block = scene->ReadAudio(40);
+        if (!block)
+            return 0;
+        const auto* pcm = reinterpret_cast<const std::int16_t*>(block->GetData());
+        int loudest = 0;
+        for (std::size_t i = 0; i < block->GetSize() / 2; ++i)
+            loudest = std::max(loudest, std::abs(int(pcm[i])));
+        return loudest;
+    };
+    for (const int preview : {int(kPlayScenePreview), int(kPlaySceneWindow)}) {
+        SCOPED_TRACE(preview);
+        for (const int later : {int(kPlayExport), int(kPlayCurrentScene), int(kPlayVoiceOver)}) {
+            SCOPED_TRACE(later);
+            clip->cleared = 0;
+            scene->BeginPlayMode(preview, nullptr, nullptr, nullptr);
+            scene->BeginPlayMode(later, nullptr, nullptr, nullptr);
+            scene->ReloadChangedResources(preview);
+            EXPECT_EQ(clip->cleared, 0);
+            EXPECT_TRUE(scene->IsInPlayMode());
+            EXPECT_GT(level(), 500) << "the export's sound went silent";
+            scene->ReloadChangedResources(later);
+            EXPECT_EQ(clip->cleared, 1);
+            EXPECT_FALSE(scene->IsInPlayMode());
+            EXPECT_EQ(level(), 0);
+        }
+    }
+    // The scene window's own two ends still end each other's play.
+    scene->BeginPlayMode(kPlayScenePreview, nullptr, nullptr, nullptr);
+    scene->ReloadChangedResources(kPlaySceneWindow);
+    EXPECT_FALSE(scene->IsInPlayMode());
 }
 
 TEST_F(ScenePlaybackTest, ObjectsGetTheZoomOfThePreviewQuality) {
