@@ -281,8 +281,13 @@ void CObjectsContainer::SetCurrentTime(int time, bool redraw) {
     if (redraw)
         Redraw();
     // A copy: the listener may set another one while it runs.
-    if (TimeListener listener = m_TimeListener)
-        listener(m_nCurrentTime);
+    TimeListener listener;
+    {
+        std::lock_guard lock(m_TimeListenerMutex);
+        listener = m_TimeListener;
+    }
+    if (listener)
+        listener(time);
 }
 
 void CObjectsContainer::SetCurrentTimeInActive(int time, bool redraw) {

@@ -311,11 +311,18 @@ public:
     bool RestoreOpenedPath() { return !m_SavedOpenedPath.empty() && ReopenPath(m_SavedOpenedPath); }
     void SetCurrentTime(int time, bool redraw);
     void SetCurrentTimeInActive(int time, bool redraw);
-    // Told the new current time (absolute) whenever it changes, by whatever moved it: the
-    // timeline's cursor follows the one current time through it. One listener; null removes it.
+    // Told the new current time (absolute) whenever it changes, by whatever moved it, on the
+    // thread that moved it (playback moves it on its own): the timeline's cursor follows the one
+    // current time through it. One listener; null removes it.
     using TimeListener = std::function<void(int)>;
-    void SetTimeListener(TimeListener listener) { m_TimeListener = std::move(listener); }
-    bool HasTimeListener() const { return bool(m_TimeListener); }
+    void SetTimeListener(TimeListener listener) {
+        std::lock_guard lock(m_TimeListenerMutex);
+        m_TimeListener = std::move(listener);
+    }
+    bool HasTimeListener() const {
+        std::lock_guard lock(m_TimeListenerMutex);
+        return bool(m_TimeListener);
+    }
     int GetLocalTimeOf(const CBaseObject* object) const;
     int GetLocalTime() const { return GetLocalTimeOf(GetActiveObject()); }
     int GetActiveObjectStart() const;
@@ -629,6 +636,7 @@ private:
     bool m_bAttachFlag = true;
     int m_nCurrentTime = 0;
     TimeListener m_TimeListener;
+    mutable std::mutex m_TimeListenerMutex;
     int m_nDuration = 0;
     int m_nModifications = 1;
     IContainerCanvas* m_pEditor = nullptr;

@@ -17,6 +17,7 @@
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "platform/win/Log.h"
+#include "platform/window/core/App.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/PopupBar.h"
@@ -1412,14 +1413,18 @@ void CTimeLineManager::WatchSceneTime() {
         return;
     std::weak_ptr<CTimeLineManager*> link = m_pTimeLink;
     c->SetTimeListener([link, c](int absolute) {
+        // Playback moves the time on a thread of its own: the window is left to the UI thread.
+        if (wk::App* app = wk::App::Get(); app && !app->IsUiThread())
+            return;
         if (std::shared_ptr<CTimeLineManager*> manager = link.lock())
             (*manager)->OnSceneTimeChanged(c, absolute);
     });
 }
 
 void CTimeLineManager::OnSceneTimeChanged(CObjectsContainer* container, int absolute) {
-    // A deferred seek on its way sets the time the cursor already shows.
-    if (m_bSeekPending || !GetSafeHwnd() || container != GetContainer())
+    // Playback moves the cursor through the player's events; a deferred seek on its way sets the
+    // time the cursor already shows.
+    if (m_bSeekPending || !GetSafeHwnd() || m_pScene->IsPlaying() || container != GetContainer())
         return;
     const int C = absolute - GetOpenedLevelStart();
     if (C != m_TrackControl.GetTimeLinePosition())

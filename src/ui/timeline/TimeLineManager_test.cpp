@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <thread>
 
 #include "SceneFixture.h"
 #include "model/container/ObjectsContainer.h"
@@ -442,6 +443,9 @@ TEST_F(TimeLineManagerTest, EveryMoveKeepsTheSceneTimeCursorTimeCodeAndStatusTog
         EXPECT_EQ(main.panes[2], code);
         EXPECT_EQ(tl->GetCursorTime(), m.frame);
     }
+    // Playback and export move the time on threads of their own: the window is left alone.
+    std::thread([&] { Container()->SetCurrentTime(40, false); }).join();
+    EXPECT_EQ(Track().GetTimeLinePosition(), 211);
 }
 
 // A new object's row comes into view after the rebuild that shows it, though its new layer lies on
