@@ -39,6 +39,8 @@ struct Starter {
     std::vector<Shape> shapes = {};
     bool onSample = false; // the first object is the sample picture
     int pictureFrame = kFrames / 2;
+    // The template's version: a newer one replaces the copies the program keeps of older ones.
+    int version = 1;
 };
 
 std::vector<Starter> StarterSet() {
@@ -130,8 +132,10 @@ std::vector<Starter> StarterSet() {
     };
     // The entering side of a transition that takes the leaving clip away over it.
     const Fx arriving{kFadeIn, 0, 2};
+    // (Version 2: the versions before took the entering clip in under a leaving one drawn over it.)
     auto away = [&](const char* node, const char* key, const char* uid, std::vector<Fx> out) {
         transition(node, key, uid, {arriving}, std::move(out));
+        set.back().version = 2;
     };
     const Value backwards = Fixed("Directly", 0);
     transition("QC-STARTER-CROSS-PUSH", "PushLeft", "starter-cross-push",
@@ -455,7 +459,7 @@ int WriteStarterSet(const std::string& folder) {
         std::string stored = ".\\" + relative;
         std::replace(stored.begin(), stored.end(), '/', '\\');
         n->m_Path = stored;
-        n->m_Version = 1;
+        n->m_Version = item.version;
         n->m_State = kStatePresent;
         folders[item.folder]->AddChild(n);
     }
