@@ -2,7 +2,8 @@
 # Writing a compilation under Xvfb: "Disc burner" opens the burner window, a folder dropped onto
 # the list joins the compilation, the drive box lists the image recorder, and Burn! with the burn
 # settings answered writes the ISO file that xorriso and isoinfo read back; a write whose source file
-# vanished fails with its message and leaves the earlier image as it was.
+# vanished fails with its message and leaves the earlier image as it was, and the same window then
+# writes the compilation again to a new image.
 #
 # usage: burner_write.sh QUILLCUT QCDRIVE QCDISC (qcdisc reads the written image back and writes one)
 QUILLCUT=$1 QCDRIVE=$2 QCDISC=$3
@@ -102,6 +103,20 @@ drive settle >/dev/null
 check "the earlier image is unchanged" cmp -s "$WORK/before.iso" "$WORK/out/x.iso"
 check "no part file is left after the failure" test ! -e "$WORK/out/x.iso.part"
 check "the failure is logged" grep -rqs "Burning ended with 1" "$LOGS"
+
+# ---- the file back, the same window writes the compilation again, to a new image
+printf 'notes' >"$WORK/src/notes.txt"
+drive answer modal CBurnSettings 1 >/dev/null
+drive answer file "$WORK/out/y.iso" >/dev/null
+drive answer task 1 >/dev/null
+drive command 25051 to "$W" >/dev/null
+check "the third write ends" wait_idle
+drive settle >/dev/null
+check "the new image is written" test -s "$WORK/out/y.iso"
+check "no part file is left after it" test ! -e "$WORK/out/y.iso.part"
+xorriso -osirrox on -indev "$WORK/out/y.iso" -extract /src "$WORK/back2" >/dev/null 2>&1
+check "its files come back" diff -r "$WORK/src" "$WORK/back2"
+check "the earlier image is still as it was" cmp -s "$WORK/before.iso" "$WORK/out/x.iso"
 
 # ---- the two dialogs on screen: the burn settings and the erase dialog, each cancelled
 wait_modal() {

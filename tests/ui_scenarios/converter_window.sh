@@ -1,8 +1,10 @@
 #!/bin/bash
 # The converter window under Xvfb: the "Video converter" tool opens modally with its tabs, a device
 # command shows only that device's format group and is remembered in the hive, Exit closes it and
-# keeps its placement; the stabilisation tool starts on its tab and clamps and resets its settings;
-# a project's export shows the export window in place of the editor page.
+# keeps its placement; the converter tool converts again and again in one window (MP4, AVI, a run
+# made to fail, MP4 to a new name) and draws its progress as it goes; the stabilisation tool starts
+# on its tab and clamps and resets its settings; a project's export shows the export window in
+# place of the editor page.
 #
 # usage: converter_window.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -19,6 +21,40 @@ wait_form() {
     return 1
 }
 hive() { jq -r ".keys[\"Software\\\\Tolvane\\\\Quillcut\"].$1.data" "$HIVE"; }
+# The screen rectangle "X Y W H" of the ribbon window inside the window of id $1.
+ribbon_rect() {
+    drive dump ui | jq -r --argjson w "$1" '[.. | objects | select(.id? == $w) | .. | objects |
+        select(.class? == "QcRibbonBar") | .rect][0] | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"'
+}
+# Screenshots of the ribbon of window $1 while the run goes on, one after each of three new
+# progress reports: the percent it draws ("(N%)", read by tesseract) beside the run's own figure
+# at that moment, as "DRAWN REPORTED" lines (the pictures: $WORK/$2N.png).
+drawn_progress() {
+    local shots=0 last=0 i running reports pct drawn X Y W H
+    read -r X Y W H <<<"$(ribbon_rect "$1")"
+    for i in $(seq 1 1000); do
+        read -r running reports pct <<<"$(drive dump ui |
+            jq -r '.converter.run | "\(.running) \(.reports) \(.total_percent)"')"
+        [ "$running" = true ] || break
+        [ "$reports" -gt "$last" ] || continue
+        last=$reports
+        screen
+        crop "$WORK/$2$shots.png" "$X" "$Y" "$W" "$H"
+        drawn=$(ocr_text "$WORK/$2$shots.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
+        # (A picture tesseract reads no percent in is not counted: the next report's is taken.)
+        [ -n "$drawn" ] || continue
+        echo "$drawn $pct"
+        [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$2$shots.png" "$SCENARIO_KEEP/"
+        shots=$((shots + 1))
+        [ "$shots" -ge 3 ] && break
+    done
+}
+# Three readings that climb, each within 10 points of the run's own: progress_ok "LINES"
+progress_ok() {
+    awk 'BEGIN { n = 0; prev = -1; ok = 1 }
+         { n++; d = $1 - $2; if ($1 < 0 || d > 10 || d < -10 || $1 <= prev) ok = 0; prev = $1 }
+         END { exit !(ok && n == 3) }' <<<"$1"
+}
 
 start
 drive settle >/dev/null
@@ -112,12 +148,32 @@ for n in 1 2; do
         "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")" 2.0 0.04
 done
 drive render "$W" "$WORK/converter_files.png" >/dev/null || fail "render"
+# ---- the same window converts the same files again, to AVI
+drive command 25150 to "$W" >/dev/null # the PC's formats
+drive command 25100 to "$W" >/dev/null
+check_eq "AVI chosen" 0 "$(converter .format)"
+drive answer task 1 >/dev/null
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/tool_avi.json" || fail "converter wait idle (AVI)"
+check_eq "the second run ended well" 0 "$(json '.converter.run.result' <"$WORK/tool_avi.json")"
+check_eq "the second run wrote two files" 2 "$(json '.converter.run.written | length' <"$WORK/tool_avi.json")"
+for n in 1 2; do
+    OUT=$(json ".converter.run.written[$((n - 1))] // empty" <"$WORK/tool_avi.json")
+    [ -n "$OUT" ] && [ -f "$OUT" ] || { fail "AVI output $n missing ($OUT)"; continue; }
+    check_eq "AVI output $n is an AVI" avi "$(ffprobe -v error -show_entries format=format_name -of csv=p=0 "$OUT")"
+    check "AVI output $n has video and sound" grep -q "video.*audio\|audio.*video" \
+        <<<"$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$OUT" | tr '\n' ' ')"
+    check_eq "AVI output $n holds the 2 s of frames" 50 "$(ffprobe -v error -count_frames \
+        -select_streams v:0 -show_entries stream=nb_read_frames -of csv=p=0 "$OUT")"
+done
+drive command 25108 to "$W" >/dev/null
 # ---- pause and stop of the tool's run (a longer clip)
-# The run takes the window's messages once a second: a minute of 720p is still converting when the
-# commands reach it, on a fast machine too (four seconds made once and repeated by stream copy).
+# The run takes the window's messages once a second: four minutes of 720p are still converting when
+# three progress reports have been drawn and the commands reach it, on a fast machine too (four
+# seconds made once and repeated by stream copy).
 ffmpeg -v error -y -f lavfi -i testsrc2=size=1280x720:rate=25:duration=4 -c:v libx264 \
     -preset ultrafast -crf 30 -g 25 "$WORK/data/short.mkv" &&
-    ffmpeg -v error -y -stream_loop 14 -i "$WORK/data/short.mkv" -c copy "$WORK/data/long.mkv" ||
+    ffmpeg -v error -y -stream_loop 59 -i "$WORK/data/short.mkv" -c copy "$WORK/data/long.mkv" ||
     fail "long clip"
 drive command 25033 to "$W" >/dev/null
 check_eq "Close all files empties the list" 0 "$(converter '.list_rows | length')"
@@ -125,6 +181,9 @@ check_eq "the long clip dropped" 1 "$(drive drop "$LIST" 40 40 "$WORK/data/long.
 drive answer task 1 >/dev/null
 drive command 25037 to "$W" >/dev/null
 drive converter wait running >/dev/null || fail "the tool's run did not start"
+# The Conversion tab draws the run's progress as it goes.
+DRAWN=$(drawn_progress "$W" tool_progress)
+check "the drawn percent climbs with the run's own ($(tr '\n' ',' <<<"$DRAWN"))" progress_ok "$DRAWN"
 drive command 25039 to "$W" >/dev/null
 drive dump ui >"$WORK/tool_paused.json"
 check_eq "the tool's run paused" true "$(json '.converter.run.paused' <"$WORK/tool_paused.json")"
@@ -147,6 +206,31 @@ check "stopped: a failed result" above "$(json '.converter.run.result' <"$WORK/t
 check_eq "stopped: not paused" false "$(json '.converter.run.paused' <"$WORK/tool_stopped.json")"
 check_eq "the list takes input again" true "$(converter .list_enabled)"
 drive answer clear >/dev/null # the completion message's answer was not needed
+STOPPED=$(converter .output_path)
+check "the stopped run left no output at its target ($STOPPED)" test ! -e "$STOPPED"
+check_eq "nor a working file beside it" "" \
+    "$(find "$(dirname "$STOPPED")" -maxdepth 1 -name 'quillcut_*.tmp' 2>/dev/null)"
+# ---- a run made to fail (its output would replace a folder), then MP4 to a new name
+drive command 25033 to "$W" >/dev/null
+check_eq "a clip dropped" 1 "$(drive drop "$LIST" 40 40 "$WORK/data/a.mkv" | json .files)"
+mkdir -p "$WORK/again/taken.mp4"
+drive control 1021 set-text "$WORK/again/taken.mp4" >/dev/null
+drive answer task 6 >/dev/null # Yes, replace it
+drive answer task 1 >/dev/null # the error message
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/tool_failed.json" || fail "converter wait idle (failing run)"
+check "the run made to fail failed" above "$(json '.converter.run.result' <"$WORK/tool_failed.json")" 0
+check_eq "and left nothing beside the folder" "taken.mp4" "$(ls -A "$WORK/again")"
+drive control 1021 set-text "$WORK/again/third.mp4" >/dev/null
+drive answer task 1 >/dev/null
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/tool_third.json" || fail "converter wait idle (third run)"
+check_eq "the run after it ended well" 0 "$(json '.converter.run.result' <"$WORK/tool_third.json")"
+check_eq "written to the new name" "$WORK/again/third.mp4" "$(json '.converter.run.written[0]' <"$WORK/tool_third.json")"
+check_eq "an MP4 of H.264 and AAC" "h264 aac" \
+    "$(ffprobe -v error -show_entries stream=codec_name -of csv=p=0 "$WORK/again/third.mp4" | tr '\n' ' ' | sed 's/ $//')"
+check "which lasts 2 s (within a frame)" within \
+    "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$WORK/again/third.mp4")" 2.0 0.04
 # ---- a project file as a source: the whole project (its enabled scenes) in one output
 "$QCEXPORT" --make-fixture background "$WORK/proj" >/dev/null || fail "project fixture"
 drive command 25033 to "$W" >/dev/null

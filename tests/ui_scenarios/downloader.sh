@@ -162,6 +162,24 @@ check_eq "the list is empty" 0 "$(dl '.tasks | length')"
 check "the file is deleted" test ! -e "$OUT/Harbour at dusk.mp4"
 check_eq "the saved list is empty" 0 "$(xmllint --xpath 'count(//*[@name="VideoURL" or local-name()="VideoURL"])' "$LIST" 2>/dev/null || echo x)"
 
+# ---- the same window downloads the page again as a new task, then deletes it with its file
+drive control 25060 set-text "http://127.0.0.1:$PORT/watch.html" to "$W" >/dev/null
+drive answer modal CWebRequest 1 >/dev/null
+drive command 25061 to "$W" >/dev/null
+check "the second request ends" wait_request
+check_eq "one task again" 1 "$(dl '.tasks | length')"
+check "the new task downloads to the end" wait_task 0 3
+check "the file is the site's again" cmp "$SITE/clip.mp4" "$OUT/Harbour at dusk.mp4"
+check_eq "ffprobe reads a video of it" video \
+    "$(ffprobe -v error -select_streams v:0 -show_entries stream=codec_type -of csv=p=0 "$OUT/Harbour at dusk.mp4")"
+drive click "$L" 60 20 >/dev/null
+drive settle >/dev/null
+drive answer task 6 >/dev/null
+drive control 1031 execute to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "the list is empty again" 0 "$(dl '.tasks | length')"
+check "the second file is deleted" test ! -e "$OUT/Harbour at dusk.mp4"
+
 # ---- the sort button's drop-down part opens the sort menu
 SB=$(dl .sort_button)
 drive answer menu 33119 >/dev/null

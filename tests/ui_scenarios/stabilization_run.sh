@@ -3,7 +3,8 @@
 # through a window that jumps by up to 20 pixels from frame to frame), converted from the tool's
 # window, comes out with a mean frame-to-frame shift (phase correlation of consecutive frames,
 # numpy) under a fifth of the input's. The tool once wrote an unstabilised copy: its run never
-# asked the conversion driver to analyse and transform the frames.
+# asked the conversion driver to analyse and transform the frames. A second run in the same window
+# stabilises the clip again, to another name.
 #
 # usage: stabilization_run.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -93,6 +94,22 @@ else
     fail "no output written ($OUT)"
 fi
 drive render "$W" "$WORK/stabilization_run.png" >/dev/null || fail "render"
+# ---- the same window stabilises the clip a second time, to another name
+SECOND="$WORK/data/second.${OUT##*.}"
+drive control 1021 set-text "$SECOND" >/dev/null
+drive answer task 1 >/dev/null # the completion message
+drive command 25037 to "$W" >/dev/null
+drive converter wait idle >"$WORK/run2.json" || fail "converter wait idle (second run)"
+check_eq "the second run ended well" 0 "$(json '.converter.run.result' <"$WORK/run2.json")"
+check_eq "written to the other name" "$SECOND" "$(json '.converter.run.written[0] // empty' <"$WORK/run2.json")"
+if [ -f "$SECOND" ]; then
+    read -r SECOND_FRAMES SECOND_SHIFT <<<"$(/usr/bin/python3 "$WORK/shift.py" "$SECOND")"
+    check "the second run wrote the whole clip ($SECOND_FRAMES frames)" test "$SECOND_FRAMES" -ge $((IN_FRAMES * 9 / 10))
+    check "and stabilised it too ($SECOND_SHIFT px of $IN_SHIFT px)" \
+        awk -v o="$SECOND_SHIFT" -v i="$IN_SHIFT" 'BEGIN { exit !(o < i / 5) }'
+else
+    fail "no second output ($SECOND)"
+fi
 drive command 34829 to "$W" >/dev/null
 check "the window closed" wait_form export false
 wait "$OPENER"

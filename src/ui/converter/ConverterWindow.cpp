@@ -27,6 +27,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/Gallery.h"
+#include "platform/window/core/WindowData.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
@@ -126,7 +127,7 @@ int ModeOf(const wk::RibbonTab* tab) {
 }
 
 // Every ribbon window of the top-level window holding the window that shows the ribbon draws its
-// model again: the converter's own, or the editor's ribbon the export window fills.
+// model again, at once: the converter's own, or the editor's ribbon the export window fills.
 void RedrawRibbonWindows(wk::Wnd& from, const wk::RibbonBar* ribbon) {
     wk::Wnd* top = from.GetTopLevelParent();
     std::vector<wk::HWND> pending{top ? top->m_hWnd : from.m_hWnd};
@@ -134,8 +135,13 @@ void RedrawRibbonWindows(wk::Wnd& from, const wk::RibbonBar* ribbon) {
         const wk::HWND h = pending.back();
         pending.pop_back();
         if (auto* state = wk::GetControlState<wk::RibbonWindowState>(h);
-            state && state->ribbon == ribbon)
+            state && state->ribbon == ribbon) {
+            // The toolkit takes the new state and draws it now, not a report later.
             wk::SyncPeer(h, wk::SyncState);
+            wk::PumpPaintMessages(h);
+            if (wk::WindowData* d = wk::FindWindowData(h); d && d->peer)
+                d->peer->Update();
+        }
         if (wk::Wnd* w = wk::Wnd::FromHandle(h))
             for (const wk::HWND child : w->GetChildren())
                 pending.push_back(child);
