@@ -71,6 +71,36 @@ sys.exit(0 if best >= 0.99 else 1)
 PY
 }
 
+# The video page shows the export's frame of the presented position (the best of a few frames
+# around it, by PSNR): sets BEST, BESTN and F.
+shown_frame_matches() {
+    local pms vw vh cw ch cx cy n psnr
+    STATE=$(drive player state)
+    pms=$(echo "$STATE" | json .presentedMs)
+    check "a frame was presented" test "$(echo "$STATE" | json .presented)" = true
+    VIEW=$(drive dump ui | json .player_window.video_page)
+    drive render "$VIEW" "$WORK/video.png" >/dev/null || fail "render of the video page"
+    read -r vw vh < <(identify -format "%w %h" "$WORK/video.png")
+    # The frame fitted into the page, centred.
+    read -r cw ch cx cy < <(awk -v vw="$vw" -v vh="$vh" -v fw="$FW" -v fh="$FH" 'BEGIN {
+        s = vw / fw; if (vh / fh < s) s = vh / fh
+        w = int(fw * s + 0.5); h = int(fh * s + 0.5)
+        printf "%d %d %d %d", w, h, int((vw - w) / 2), int((vh - h) / 2) }')
+    convert "$WORK/video.png" -crop "$((cw - 4))x$((ch - 4))+$((cx + 2))+$((cy + 2))" +repage \
+        -alpha off "$WORK/frame_area.png"
+    F=$(awk -v p="$pms" 'BEGIN { printf "%d", int(p * 25 / 1000 + 0.5) }')
+    BEST=0 BESTN=
+    for n in $((F - 3)) $((F - 2)) $((F - 1)) "$F" $((F + 1)) $((F + 2)); do
+        [ "$n" -lt 0 ] && continue
+        ffmpeg -v error -y -i "$EXPORTED" -vf "select=eq(n\\,$n),scale=${cw}:${ch}:flags=neighbor" \
+            -frames:v 1 "$WORK/ref.png" || fail "frame $n"
+        convert "$WORK/ref.png" -crop "$((cw - 4))x$((ch - 4))+2+2" +repage -alpha off "$WORK/ref_crop.png"
+        psnr=$(compare -metric PSNR "$WORK/frame_area.png" "$WORK/ref_crop.png" null: 2>&1 | awk '{ print $1 }')
+        [ "$psnr" = inf ] && psnr=100
+        above "$psnr" "$BEST" && BEST=$psnr BESTN=$n
+    done
+}
+
 start "$WORK/data/objects.vproj"
 drive settle >/dev/null
 PROJECT_TITLE=$(drive dump model | json '.projects[0].title')
@@ -87,31 +117,7 @@ check_eq "the editor is disabled under it" false "$(main_enabled)"
 drive player wait 1500 >/dev/null || fail "position 1500 not reached"
 check_eq "paused" 2 "$(drive player pause | json .state)"
 drive settle >/dev/null
-STATE=$(drive player state)
-PMS=$(echo "$STATE" | json .presentedMs)
-check "a frame was presented" test "$(echo "$STATE" | json .presented)" = true
-UI=$(drive dump ui)
-VIEW=$(echo "$UI" | json .player_window.video_page)
-drive render "$VIEW" "$WORK/video.png" >/dev/null || fail "render of the video page"
-read -r VW VH < <(identify -format "%w %h" "$WORK/video.png")
-# The frame fitted into the page, centred.
-read -r CW CH CX CY < <(awk -v vw="$VW" -v vh="$VH" -v fw="$FW" -v fh="$FH" 'BEGIN {
-    s = vw / fw; if (vh / fh < s) s = vh / fh
-    w = int(fw * s + 0.5); h = int(fh * s + 0.5)
-    printf "%d %d %d %d", w, h, int((vw - w) / 2), int((vh - h) / 2) }')
-convert "$WORK/video.png" -crop "$((CW - 4))x$((CH - 4))+$((CX + 2))+$((CY + 2))" +repage \
-    -alpha off "$WORK/frame_area.png"
-F=$(awk -v p="$PMS" 'BEGIN { printf "%d", int(p * 25 / 1000 + 0.5) }')
-BEST=0 BESTN=
-for N in $((F - 3)) $((F - 2)) $((F - 1)) "$F" $((F + 1)) $((F + 2)); do
-    [ "$N" -lt 0 ] && continue
-    ffmpeg -v error -y -i "$EXPORTED" -vf "select=eq(n\\,$N),scale=${CW}:${CH}:flags=neighbor" \
-        -frames:v 1 "$WORK/ref.png" || fail "frame $N"
-    convert "$WORK/ref.png" -crop "$((CW - 4))x$((CH - 4))+2+2" +repage -alpha off "$WORK/ref_crop.png"
-    PSNR=$(compare -metric PSNR "$WORK/frame_area.png" "$WORK/ref_crop.png" null: 2>&1 | awk '{ print $1 }')
-    [ "$PSNR" = inf ] && PSNR=100
-    above "$PSNR" "$BEST" && BEST=$PSNR BESTN=$N
-done
+shown_frame_matches
 check "the video page shows export frame $BESTN of $F (PSNR $BEST dB)" above "$BEST" 30
 check "the project's sound was played ($(sound_matches "$WORK/sound.raw" "$WORK/reference.raw"))" \
     sound_matches "$WORK/sound.raw" "$WORK/reference.raw"
@@ -123,6 +129,23 @@ drive key 32 to "$P" >/dev/null
 check_eq "Space plays" 1 "$(drive player state | json .state)"
 drive key 32 to "$P" >/dev/null
 check_eq "Space pauses" 2 "$(drive player state | json .state)"
+# Alt+Left a second back, Alt+Right a second on, on the paused player (the project lasts 2 s).
+AT=$(drive player state | json '.positionMs | round')
+drive key 0x25 alt to "$P" >/dev/null
+check_eq "Alt+Left: 1 s back" "$((AT - 1000))" "$(drive player state | json '.positionMs | round')"
+drive key 0x27 alt to "$P" >/dev/null
+check_eq "Alt+Right: 1 s on" "$AT" "$(drive player state | json '.positionMs | round')"
+# Played a second time in the same window: Ctrl+S goes back to the start, Space plays the
+# project again, and the page shows its frames again.
+drive key 0x53 ctrl to "$P" >/dev/null
+check_eq "Ctrl+S: back at the start" "2 0" "$(drive player state | json '"\(.state) \(.positionMs | round)"')"
+drive key 32 to "$P" >/dev/null
+check_eq "Space plays again" 1 "$(drive player state | json .state)"
+drive player wait 1000 >/dev/null || fail "the second play did not reach 1000"
+check_eq "paused again" 2 "$(drive player pause | json .state)"
+drive settle >/dev/null
+shown_frame_matches
+check "the second play shows export frame $BESTN of $F (PSNR $BEST dB)" above "$BEST" 30
 # Full screen and back.
 drive command 32916 to "$P" >/dev/null
 drive settle >/dev/null
