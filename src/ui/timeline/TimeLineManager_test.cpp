@@ -430,6 +430,17 @@ TEST_F(TimeLineManagerTest, EveryMoveKeepsTheSceneTimeCursorTimeCodeAndStatusTog
              EXPECT_EQ(tl->GetCursorTime(), 123);
          },
          123},
+        {"a block dragged, its change written back",
+         [&] {
+             const RECT r = Track().GetRows()->GetAt(0)->GetRect();
+             const POINT from{Track().PositionToTrack(100), (r.top + r.bottom) / 2};
+             h.Drag(Track().m_hWnd, from, POINT{from.x + 30, from.y}, 5);
+             h.Advance(6000);
+             h.Pump();
+             EXPECT_GT(fixture.objects.at("a")->GetStartTime(), 0);
+         },
+         123},
+        {"a dropped object placed at its start", [&] { tl->SetCursorTime(240, true); }, 240},
         {"playback's last frame", [&] { Container()->SetCurrentTimeInActive(211, false); }, 211},
     };
     for (const Move& m : moves) {
