@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "OddFiles.h"
 #include "TemplateService.h"
 #include "TestEnvironment.h"
 #include "base/http/FileDownloader.h"
@@ -303,6 +304,22 @@ TEST_P(ServiceTest, DownloaderPagesStopsOfflineAndSchemes) {
         return std::find(messages.values.begin(), messages.values.end(),
                          CFileDownloader::kWorkerEnded) != messages.values.end();
     };
+    // A download named onto a FIFO or a device used to block or to pour the bytes into it: it
+    // fails as a file failure, and the node stays.
+    for (const auto& target :
+         qc::test::MakeOddTargets((TestRoot() / "odd-downloads").string(), "file.bin")) {
+        SCOPED_TRACE(target.label);
+        auto d = MyMem::TRefPtr<CFileDownloader>::Adopt(new CFileDownloader);
+        d->m_Backend = GetParam();
+        d->m_Url = m_Service->Url("/file.bin");
+        d->m_FilePath = target.path;
+        Messages messages;
+        d->Start(messages.Sink(), false);
+        messages.WaitFor(CFileDownloader::kClosed); // a file failure stops the worker
+        d->Stop();
+        EXPECT_EQ(d->LastResult(), CFileDownloader::kFileFailed);
+        EXPECT_TRUE(qc::test::IsOddTargetIntact(target));
+    }
     {
         m_Service->SetRules(R"({"*": {"html": true}})");
         auto d = MyMem::TRefPtr<CFileDownloader>::Adopt(new CFileDownloader);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/http/W3Client.h"
+#include "platform/win/SaveFile.h"
 
 namespace qc::http {
 namespace {
@@ -220,7 +221,12 @@ int CFileDownloader::Transfer() {
                 startOffset = stated;
         }
         m_Position = 0;
-        if (!m_FilePath.empty()) {
+        // A device, FIFO or folder is never opened as the download's file (a FIFO would block,
+        // a device swallow the bytes and report them written).
+        if (!m_FilePath.empty() && !qc::fsutil::CheckSaveTarget(m_FilePath)) {
+            result = kFileFailed;
+            m_Stop = 1;
+        } else if (!m_FilePath.empty()) {
             struct stat st {};
             if (startOffset > 0 && ::stat(m_FilePath.c_str(), &st) == 0) {
                 fd = ::open(m_FilePath.c_str(), O_RDWR | O_CLOEXEC);
