@@ -426,6 +426,11 @@ TEST_F(TimeLineManagerTest, EveryMoveKeepsTheSceneTimeCursorTimeCodeAndStatusTog
          99},
         {"a click read at once by what acts at the cursor",
          [&] {
+             click(130);
+             tl->OnMarkerCommand(35008); // a marker at the cursor
+             const auto& markers = Container()->GetLayersCollection()->GetMarkers();
+             ASSERT_FALSE(markers.empty());
+             EXPECT_EQ(markers.back()->m_StartTime, 130);
              click(123);
              EXPECT_EQ(tl->GetCursorTime(), 123);
          },

@@ -82,6 +82,9 @@ bool CTimeLineManager::CreateMarker(bool quick, CBaseObject* level, bool fromTim
     } else if (!fromTimeline && level) {
         targets.push_back(level);
     }
+    // At the time the cursor shows: a seek still on its way is made first.
+    if (m_bSeekPending)
+        ApplyDeferredSeek();
     const int T = c->GetCurrentTime();
     MarkerRef record = MakeSharedMarker();
     record->m_StartTime = T;
