@@ -13,6 +13,44 @@ panel() { drive dump ui | json ".editor_panel | $1"; }
 frames() { ffprobe -v error -count_frames -select_streams v:0 -show_entries stream=nb_read_frames \
     -of csv=p=0 "$1"; }
 rate() { ffprobe -v error -select_streams v:0 -show_entries stream=r_frame_rate -of csv=p=0 "$1"; }
+# The panel's video as shown on the screen, the frame's area inside it (fitted, centred):
+# shown_frame PNG FRAME_WIDTH FRAME_HEIGHT
+shown_frame() {
+    screen
+    local vx vy vr vb cw ch cx cy
+    read -r vx vy vr vb < <(panel '.player.video_rect | map(tostring) | join(" ")')
+    read -r cw ch cx cy < <(awk -v vw="$((vr - vx))" -v vh="$((vb - vy))" -v fw="$2" -v fh="$3" 'BEGIN {
+        s = vw / fw; if (vh / fh < s) s = vh / fh
+        w = int(fw * s + 0.5); h = int(fh * s + 0.5)
+        printf "%d %d %d %d", w, h, int((vw - w) / 2), int((vh - h) / 2) }')
+    crop "$1" "$((vx + cx + 2))" "$((vy + cy + 2))" "$((cw - 4))" "$((ch - 4))"
+}
+# The best PSNR of a shown frame against frames N-2..N+2 of a file, scaled to it:
+# best_psnr SHOWN FILE N
+best_psnr() {
+    local best=0 n psnr size
+    size=$(identify -format "%wx%h" "$1")
+    for n in $(($3 - 2)) $(($3 - 1)) "$3" $(($3 + 1)) $(($3 + 2)); do
+        [ "$n" -lt 0 ] && continue
+        ffmpeg -v error -y -i "$2" -vf "select=eq(n\\,$n),scale=${size%x*}:${size#*x}" -frames:v 1 \
+            "$WORK/ref_frame.png" || continue
+        psnr=$(compare -metric PSNR "$1" "$WORK/ref_frame.png" null: 2>&1 | awk '{ print $1 }')
+        [ "$psnr" = inf ] && psnr=100
+        above "$psnr" "$best" && best=$psnr
+    done
+    echo "$best"
+}
+# Pixels of the zone marks' colours (the mark of a cut area, selected or not) in the marker strip
+# at the top of the panel's ruler.
+zone_mark_pixels() {
+    screen
+    local rl rt rr rb
+    read -r rl rt rr rb < <(drive dump ui | jq -r --argjson e "$E" '[.. | objects |
+        select(.id? == $e)][0] | [.. | objects | select(.class? == "CTimeLine")][0].rect |
+        map(tostring) | join(" ")')
+    crop "$WORK/ruler_strip.png" "$rl" "$rt" "$((rr - rl))" 10
+    echo $(($(near "$WORK/ruler_strip.png" '#c08040' 8%) + $(near "$WORK/ruler_strip.png" '#905000' 8%)))
+}
 export_once() { # export_once NAME: runs Export project, the written file's path on stdout
     rm -f "$HOME"/Videos/*.mp4
     drive answer task 1 >/dev/null                # "Conversion was completed"
@@ -56,6 +94,14 @@ drive key 36 to "$E" >/dev/null                   # Home
 for i in 1 2 3 4 5 6 7 8 9 10 11 12; do            # Right: one frame (1/25 s) each
     drive key 39 to "$E" >/dev/null
 done
+# Before anything played: the video shows the output's picture at the cursor (0.48 s), not black.
+check_eq "paused at the cursor" "2 480" "$(panel '"\(.player.state) \(.player.position | round)"')"
+shown_frame "$WORK/at_cursor.png" 320 240
+cp "$WORK/screen.png" "$WORK/converter_editor_cursor.png"
+check "the video at the cursor is not black" above "$(deviation "$WORK/at_cursor.png")" 0.1
+P=$(best_psnr "$WORK/at_cursor.png" "$FULL" 12)
+check "the video shows the output's frame at 0.48 s (PSNR $P dB)" above "$P" 16
+check_eq "no zone mark before a cut" 0 "$(zone_mark_pixels)"
 drive key 39 ctrl shift to "$E" >/dev/null        # Ctrl+Shift+Right: the end 1 s later
 round() { awk '{ for (i = 1; i <= NF; ++i) printf "%s%.3f", (i > 1 ? "," : ""), $i; print "" }'; }
 check_eq "selection (0.48, 1.48) s" "0.480,1.480" "$(panel '.selection | map(tostring) | join(" ")' | round)"
@@ -65,7 +111,16 @@ drive command 1263 to "$E" >/dev/null             # Cut region
 check_eq "one zone" 1 "$(panel '.zones | length')"
 check_eq "the zone (0.48, 1.0) s" "0.480,1.000" "$(panel '[.zones[0].start, .zones[0].length] | map(tostring) | join(" ")' | round)"
 check_eq "the output 1 s shorter" 1000 "$(panel '.output_duration | round')"
+# The picture after the cut: the cursor at the cut (0.48 s of the shorter output) shows the frame
+# that followed the cut (1.48 s of the full output).
+shown_frame "$WORK/after_cut.png" 320 240
+P=$(best_psnr "$WORK/after_cut.png" "$FULL" 37)
+check "after the cut the video shows the frame of 1.48 s (PSNR $P dB)" above "$P" 16
 drive key 39 to "$E" >/dev/null                   # one frame on: 0.52 s
+# The cut area's mark on the ruler, at the cut; the cursor stood on it until it moved.
+MARK=$(zone_mark_pixels)
+check "the zone's mark is drawn on the ruler ($MARK pixels)" above "$MARK" 4
+cp "$WORK/screen.png" "$WORK/converter_editor_zone.png"
 drive command 1136 to "$E" >/dev/null             # Add marker at the cursor
 check_eq "one marker at 0.52 s shown" 0.520 "$(panel '.markers[0].display' | round)"
 check_eq "stored 1 s later in the source" 1.520 "$(panel '.markers[0].source' | round)"
@@ -184,6 +239,17 @@ ffmpeg -v error -y -i "$WORK/data/a.mkv" -vf "select=eq(n\\,$N)" -frames:v 1 "$W
 [ -n "${SCENARIO_KEEP:-}" ] && cp "$SHOT" "$WORK/frame_at.png" "$WORK/converter_editor_playing.png" "$SCENARIO_KEEP/"
 PSNR=$(compare -metric PSNR "$SHOT" "$WORK/frame_at.png" null: 2>&1 | awk '{ print $1 }')
 check "the screenshot is the clip's frame (PSNR $PSNR dB)" above "${PSNR%.*}" 20
+# A second screenshot in the same panel, at another place: a file of its own with that frame.
+drive key 36 to "$E" >/dev/null                   # Home, then ten frames on: 0.4 s
+for _ in 1 2 3 4 5 6 7 8 9 10; do drive key 39 to "$E" >/dev/null; done
+drive command 1037 to "$E" >/dev/null
+SHOT2=$(panel .last_screenshot)
+check_eq "the second screenshot's name" "$WORK/shots/Screenshot_1.jpg" "$SHOT2"
+check "the first screenshot is kept" test -s "$SHOT"
+ffmpeg -v error -y -i "$WORK/data/a.mkv" -vf "select=eq(n\\,10)" -frames:v 1 "$WORK/frame_10.png" \
+    || fail "reference frame 10"
+PSNR=$(compare -metric PSNR "$SHOT2" "$WORK/frame_10.png" null: 2>&1 | awk '{ print $1 }')
+check "the second screenshot is the frame at 0.4 s (PSNR $PSNR dB)" above "${PSNR%.*}" 20
 drive key 36 to "$E" >/dev/null
 drive key 39 ctrl to "$E" >/dev/null
 drive key 39 ctrl shift to "$E" >/dev/null
