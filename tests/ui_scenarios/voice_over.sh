@@ -67,6 +67,30 @@ sys.exit(0 if c >= 0.99 and abs(ms - span) <= 100 else 1)
 PY
 }
 
+# A later take holds the microphone's 440 Hz tone (phase aside: it may start anywhere in it) at
+# the level of the first take (both at the recorder's volume) and lasts the span:
+# a_tone WAV MS FIRST_WAV
+a_tone() {
+    /usr/bin/python3 - "$1" "$3" "$2" <<'PY'
+import subprocess, sys
+import numpy as np
+def pcm(path):
+    raw = subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "s16le", "-ac", "2",
+                          "-ar", "48000", "-"], capture_output=True, check=True).stdout
+    return np.frombuffer(raw, dtype="<i2").astype(np.float64)[0::2]
+got, first = pcm(sys.argv[1]), pcm(sys.argv[2])
+if len(got) < 4800 or len(first) < 4800:
+    print("only %d samples" % len(got)); sys.exit(1)
+spectrum = np.abs(np.fft.rfft(got * np.hanning(len(got))))
+peak = np.argmax(spectrum) * 48000.0 / len(got)
+db = 20 * np.log10(np.sqrt(np.mean(got ** 2)) / np.sqrt(np.mean(first ** 2)))
+ms = len(got) * 1000.0 / 48000
+span = float(sys.argv[3])
+print("%.1f Hz, %+.2f dB against the first take, %.0f ms of %.0f" % (peak, db, ms, span))
+sys.exit(0 if abs(peak - 440) < 5 and abs(db) < 1 and abs(ms - span) <= 100 else 1)
+PY
+}
+
 modals() { drive dump ui | json '.modals'; }
 wait_modal() {
     local i
@@ -160,6 +184,33 @@ convert "$T/take_list.png" -colorspace gray -negate -resize 200% -bordercolor wh
 TEXT=$(OMP_THREAD_LIMIT=1 tesseract "$T/ocr.png" - --psm 6 2>/dev/null | tr '\n' ' ')
 check "the take list reads the take ($TEXT)" grep -qiE "1\. ?Reco.{1,2}-?0" <<<"$TEXT"
 
+# A second take in the same window, from where the first ended: a file of its own with the
+# microphone's sound, listed below the first.
+drive answer task 1 >/dev/null
+drive command 32858 to "$P" >/dev/null
+check_eq "recording again" 1 "$(( $(recorder state) & 1 ))"
+AT=$(drive dump ui | json '.player_window.position | round')
+drive command 1001 to "$P" >/dev/null
+drive player wait "$((AT + 1000))" >/dev/null || fail "the second take's 1000 ms not reached"
+drive player pause >/dev/null || fail "pause"
+drive command 32858 to "$P" >/dev/null
+drive settle >/dev/null
+STOP_BY=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$STOP_BY" ]; do
+    [ $(( $(recorder state) & 1 )) = 0 ] && break
+    drive settle >/dev/null
+done
+UI=$(drive dump ui)
+check_eq "two takes" 2 "$(echo "$UI" | json '.player_window.recorder.takes | length')"
+TAKE2=$T/rec/Record-001.wav
+check_eq "the second take's file" "$TAKE2" "$(echo "$UI" | json '.player_window.recorder.takes[1].path')"
+TLEN2=$(echo "$UI" | json '.player_window.recorder.takes[1].length')
+check "the second take ($TLEN2 ms) is the microphone's tone ($(a_tone "$TAKE2" "$TLEN2" "$TAKE"))" \
+    a_tone "$TAKE2" "$TLEN2" "$TAKE"
+check "the first take is kept as it was" correlates "$TAKE" "$TLEN"
+check_eq "the take list's rows" "1. Record-000|2. Record-001" \
+    "$(echo "$UI" | json '[.player_window.play_list[].name] | join("|")')"
+
 # Yes to 24088 adds the takes to the scene; Exit closes the window.
 drive answer task 6 >/dev/null
 drive command 34829 to "$P" >/dev/null
@@ -174,6 +225,8 @@ check_eq "it is an audio object" Audio "$(echo "$OBJ" | json .type)"
 # The take's start in frames of the 25 fps scene.
 FRAME=$(awk -v ms="$TSTART" 'BEGIN { f = ms * 25 / 1000; printf "%d", (f == int(f)) ? f : int(f) + 1 }')
 check_eq "it starts at the take's start" "$FRAME" "$(echo "$OBJ" | json .start)"
+check_eq "the second take is an object of the scene too" Audio \
+    "$(jq -r --arg f "$TAKE2" '[.objects[] | select(.resource == $f)][0].type // empty' "$T/model.json")"
 
 # The export window's conversion panel: "Export audio" as WAV (44 100 Hz stereo).
 drive tab 22019 >/dev/null
@@ -218,6 +271,10 @@ check "the output WAV was written" test -s "$OUT"
 IFS=, read -r CODEC RATE CH < <(ffprobe -v error -select_streams a:0 \
     -show_entries stream=codec_name,sample_rate,channels -of csv=p=0 "$OUT")
 check_eq "pcm_s16le 44100 Hz 2 channels" "pcm_s16le 44100 2" "$CODEC $RATE $CH"
+# The export after the takes has the project's sound: the takes' tone (the microphone's -18 dB
+# sine at the recorder's 50 %) is there at its level, not a silent file.
+PEAK=$(ffmpeg -v info -i "$OUT" -af volumedetect -f null - 2>&1 | awk '/max_volume/ { print $5 }')
+check "the exported sound is not silent (peak ${PEAK:-?} dB)" above "${PEAK:--99}" -30
 DUR=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$OUT")
 # The project lasts as its longest object: the clips' 30 s (750 frames at 25 fps).
 PROJ=$(jq '[.objects[] | (.start + .duration)] | max / 25' "$T/model.json")
