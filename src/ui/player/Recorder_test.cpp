@@ -321,6 +321,30 @@ TEST_F(RecorderTest, WavTakeHoldsTheCapturedSoundAndEndsAtThePlayerPosition) {
                             [](std::int16_t v) { return v == 0; }));
 }
 
+// Takes recorded one after another in the same window each hold the microphone's sound as it
+// was, at full level: each run takes the capture's format and volume afresh.
+TEST_F(RecorderTest, EveryTakeOfTheWindowHoldsTheMicrophonesSound) {
+    WriteMicrophone(6);
+    Open();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        player->position = 1000.0 * i;
+        RecordTake(300, 1000.0 * i + 400, false);
+        const auto& takes = window->GetCollection().GetRecordings();
+        ASSERT_EQ(takes.size(), std::size_t(i + 1));
+        int rate = 0, channels = 0;
+        const std::vector<std::int16_t> pcm = WavPcm(takes.back()->m_Path, &rate, &channels);
+        EXPECT_EQ(rate, 48000);
+        EXPECT_EQ(channels, 2);
+        ASSERT_GE(pcm.size(), std::size_t(4800));
+        // The take is the microphone's pattern from some point of it on, sample for sample.
+        const auto at = std::search(mic.begin(), mic.end(), pcm.begin(), pcm.begin() + 64);
+        ASSERT_NE(at, mic.end()) << "not the microphone's sound (first sample " << pcm[0] << ")";
+        const std::size_t n = std::min<std::size_t>(pcm.size(), std::size_t(mic.end() - at));
+        EXPECT_TRUE(std::equal(pcm.begin(), pcm.begin() + std::ptrdiff_t(n), at));
+    }
+}
+
 TEST_F(RecorderTest, AtTheEndOfTheMediaTheTakeEndsAtTheDuration) {
     Open();
     RecordTake(300, 4000, true);
