@@ -26,11 +26,13 @@ ribbon_rect() {
     drive dump ui | jq -r --argjson w "$1" '[.. | objects | select(.id? == $w) | .. | objects |
         select(.class? == "QcRibbonBar") | .rect][0] | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"'
 }
-# Screenshots of the ribbon of window $1 while the run goes on, one after each of three new
-# progress reports: the percent it draws ("(N%)", read by tesseract) beside the run's own figure
-# at that moment, as "DRAWN REPORTED" lines (the pictures: $WORK/$2N.png).
+# Screenshots of the ribbon of window $1 while the run goes on, one after each new progress report
+# (taken first, read after the run): the percent drawn ("(N%)", read by tesseract) beside the
+# run's own figure at that moment, as "DRAWN REPORTED" lines, for the first three pictures it reads
+# a percent in (the pictures: $WORK/$2N.png).
 drawn_progress() {
     local shots=0 last=0 i running reports pct drawn X Y W H
+    local -a taken=()
     read -r X Y W H <<<"$(ribbon_rect "$1")"
     for i in $(seq 1 1000); do
         read -r running reports pct <<<"$(drive dump ui |
@@ -38,13 +40,18 @@ drawn_progress() {
         [ "$running" = true ] || break
         [ "$reports" -gt "$last" ] || continue
         last=$reports
-        screen
-        crop "$WORK/$2$shots.png" "$X" "$Y" "$W" "$H"
-        drawn=$(ocr_text "$WORK/$2$shots.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
-        # (A picture tesseract reads no percent in is not counted: the next report's is taken.)
+        import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$2$shots.png" || continue
+        taken+=("$pct")
+        shots=$((shots + 1))
+        [ "$shots" -ge 4 ] && break
+    done
+    shots=0
+    for i in "${!taken[@]}"; do
+        drawn=$(ocr_text "$WORK/$2$i.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
+        # (A picture tesseract reads no percent in is not counted.)
         [ -n "$drawn" ] || continue
-        echo "$drawn $pct"
-        [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$2$shots.png" "$SCENARIO_KEEP/"
+        echo "$drawn ${taken[$i]}"
+        [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$2$i.png" "$SCENARIO_KEEP/"
         shots=$((shots + 1))
         [ "$shots" -ge 3 ] && break
     done

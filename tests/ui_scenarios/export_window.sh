@@ -1,7 +1,8 @@
 #!/bin/bash
 # Export from the editor's own window under Xvfb: a project opened in quillcut, the Export tab shows
 # one checked row for its scene, Export project writes the file through the export core, and the
-# file has the frame size, rate and frame count of qcexport's export of the same project.
+# file has the frame size, rate and frame count of qcexport's export of the same project; the
+# Conversion tab draws a 10 s 1080p export's progress as it goes (three screenshots read by OCR).
 #
 # usage: export_window.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -12,6 +13,48 @@ converter() { drive dump ui | json ".converter | $1"; }
 probe() { # probe FILE ENTRIES: the first video stream's entries, counted frames
     ffprobe -v error -count_frames -select_streams v:0 \
         -show_entries "stream=$2" -of csv=p=0 "$1"
+}
+
+# The screen rectangle "X Y W H" of the editor's ribbon (its Conversion tab shows the export's run).
+ribbon_rect() {
+    drive dump ui | jq -r '[.windows[] | select(.visible) | .. | objects |
+        select(.class? == "QcRibbonBar")][0].rect | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"'
+}
+# Screenshots of the ribbon while the run goes on, one after each new progress report (taken
+# first, read after the run): the percent drawn ("(N%)", read by tesseract) beside the run's own
+# figure at that moment, as "DRAWN REPORTED" lines, for the first three pictures it reads a
+# percent in (the pictures: $WORK/$1N.png).
+drawn_progress() {
+    local shots=0 last=0 i running reports pct drawn X Y W H
+    local -a taken=()
+    read -r X Y W H <<<"$(ribbon_rect)"
+    for i in $(seq 1 1000); do
+        read -r running reports pct <<<"$(drive dump ui |
+            jq -r '.converter.run | "\(.running) \(.reports) \(.total_percent)"')"
+        [ "$running" = true ] || break
+        [ "$reports" -gt "$last" ] || continue
+        last=$reports
+        import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$1$shots.png" || continue
+        taken+=("$pct")
+        shots=$((shots + 1))
+        [ "$shots" -ge 8 ] && break
+    done
+    shots=0
+    for i in "${!taken[@]}"; do
+        drawn=$(ocr_text "$WORK/$1$i.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
+        # (A picture tesseract reads no percent in is not counted.)
+        [ -n "$drawn" ] || continue
+        echo "$drawn ${taken[$i]}"
+        [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$1$i.png" "$SCENARIO_KEEP/"
+        shots=$((shots + 1))
+        [ "$shots" -ge 3 ] && break
+    done
+}
+# Three readings that climb, each within 10 points of the run's own: progress_ok "LINES"
+progress_ok() {
+    awk 'BEGIN { n = 0; prev = -1; ok = 1 }
+         { n++; d = $1 - $2; if ($1 < 0 || d > 10 || d < -10 || $1 <= prev) ok = 0; prev = $1 }
+         END { exit !(ok && n == 3) }' <<<"$1"
 }
 
 objects_fixture
@@ -89,8 +132,13 @@ drive settle >/dev/null
 # The answer is queued once: a command that never began leaves it for the next.
 drive answer task 1 >/dev/null
 STARTED=false
+DRAWN=
 for attempt in 1 2 3 4; do
     [ "$STARTED" = true ] || drive command 25036 >/dev/null
+    # The Conversion tab draws the export's progress as it goes.
+    if [ -z "$DRAWN" ] && drive converter wait running 5000 >/dev/null 2>&1; then
+        DRAWN=$(drawn_progress hd_progress)
+    fi
     drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
     HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
     [ -n "$HDOUT" ] && break
@@ -99,6 +147,7 @@ for attempt in 1 2 3 4; do
     drive settle >/dev/null
 done
 [ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
+check "the drawn percent climbs with the export's own ($(tr '\n' ',' <<<"$DRAWN"))" progress_ok "$DRAWN"
 check_eq "H.264 at the project's frame size and rate" "h264,1920,1080,30/1" \
     "$(probe "$HDOUT" codec_name,width,height,r_frame_rate)"
 check_eq "with AAC" aac \
