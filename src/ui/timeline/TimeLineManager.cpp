@@ -1408,9 +1408,11 @@ bool CTimeLineManager::HasPendingTimer() const {
 void CTimeLineManager::WatchSceneTime() {
     if (!m_bTimelineMode || !m_pTimeLink)
         return;
+    // Another window's listener (one of a window that has gone) is replaced by this one's.
     CObjectsContainer* c = GetContainer();
-    if (!c || c->HasTimeListener())
+    if (!c || (c == m_pWatchedContainer && c->HasTimeListener()))
         return;
+    m_pWatchedContainer = c;
     std::weak_ptr<CTimeLineManager*> link = m_pTimeLink;
     c->SetTimeListener([link, c](int absolute) {
         // Playback moves the time on a thread of its own: the window is left to the UI thread.

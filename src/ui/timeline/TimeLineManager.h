@@ -858,6 +858,8 @@ private:
     int m_nSeekDelay = 250;
     // What the containers' time listeners reach this window by; emptied when the window goes.
     std::shared_ptr<CTimeLineManager*> m_pTimeLink = std::make_shared<CTimeLineManager*>(this);
+    // The container whose listener is this window's (compared only, never followed).
+    const CObjectsContainer* m_pWatchedContainer = nullptr;
     bool m_bSeekPending = false;
     // The objects the last rows rebuild showed, of which level of which container.
     std::set<int> m_ShownObjectIds;

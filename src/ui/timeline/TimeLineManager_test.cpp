@@ -462,6 +462,14 @@ TEST_F(TimeLineManagerTest, EveryMoveKeepsTheSceneTimeCursorTimeCodeAndStatusTog
     // Playback and export move the time on threads of their own: the window is left alone.
     std::thread([&] { Container()->SetCurrentTime(40, false); }).join();
     EXPECT_EQ(Track().GetTimeLinePosition(), 211);
+    // A window made again for the same scene follows it as the first did.
+    tl->DestroyWindow();
+    tl.reset();
+    ke.reset();
+    Make();
+    tl->RebuildTimeline();
+    Container()->SetCurrentTime(66, true);
+    EXPECT_EQ(Track().GetTimeLinePosition(), 66);
 }
 
 // A new object's row comes into view after the rebuild that shows it, though its new layer lies on
