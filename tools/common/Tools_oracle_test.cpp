@@ -362,8 +362,9 @@ TEST(ToolsOutputs, RefuseSpecialTargetsAndFollowLinks) {
         fs::create_directories(there);
         qc::test::WriteFileBytes(there / w.name, "old");
         ASSERT_EQ(::chmod((there / w.name).c_str(), 0640), 0);
-        if (asRoot)
+        if (asRoot) {
             ASSERT_EQ(::chown((there / w.name).c_str(), kUser, kGroup), 0);
+        }
         fs::create_symlink(there / w.name, here / w.name);
         const auto r = RunWriter(w.args, (here / w.name).string());
         EXPECT_EQ(r.exitCode, 0) << r.err;

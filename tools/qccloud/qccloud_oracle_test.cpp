@@ -92,7 +92,7 @@ TEST(QccloudOracle, EveryNetworkFailureIsNamedInOneLine) {
     // A download onto a device (or a link to one) is refused before anything is fetched.
     const auto link = qc::test::TestRoot() / "null-link";
     std::filesystem::create_symlink("/dev/null", link);
-    for (const std::string device : {std::string("/dev/null"), link.string()}) {
+    for (const std::string& device : {std::string("/dev/null"), link.string()}) {
         const auto r = run({"get", "clip.bin", device});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_EQ(r.err, "qccloud: " + device +

@@ -253,8 +253,9 @@ TEST_F(SceneTest, SceneSaveKeepsTheReplacedFilesModeAndOwner) {
     ASSERT_TRUE(scene->SaveScene(path, nullptr));
     ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
     const bool asRoot = ::geteuid() == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
     scene->SetTitle("Again");
     ASSERT_TRUE(scene->SaveScene(path, nullptr));
     struct stat st {};
