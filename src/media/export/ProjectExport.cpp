@@ -457,6 +457,13 @@ HRESULT CProjectExport::OnOutputClosed(StopFlag& stop) {
         if (!ec && std::filesystem::is_regular_file(std::filesystem::symlink_status(written, ec)) &&
             std::filesystem::remove(written, ec))
             QC_LOG_INFO("Removed the incomplete output %s", written.c_str());
+        // Its side file, made by this run, goes with it.
+        const std::string side = SideFileName(*name);
+        if (auto at = std::find(m_SideFiles.begin(), m_SideFiles.end(), side);
+            at != m_SideFiles.end()) {
+            std::filesystem::remove(side, ec);
+            m_SideFiles.erase(at);
+        }
         return 0;
     }
     m_Written.push_back(*name);
