@@ -3,6 +3,7 @@
 #include <cstring>
 #include <functional>
 
+#include "LogCapture.h"
 #include "TestEnvironment.h"
 
 namespace cfb {
@@ -151,7 +152,12 @@ TEST_F(PropertySetTest, LargeSetsSaveAndReadBackUpToTheirCap) {
         PROPVARIANT huge;
         huge.vt = VT_LPWSTR;
         huge.text.assign(kMaxPropertySetStreamBytes / 2, u'x');
+        qc::test::LogCapture capture;
         EXPECT_EQ(set->WriteMultiple("Huge", huge, PROPID(kObjects + 2)), STG_E_MEDIUMFULL);
+        // Said plainly: which value, the size the set would have, and the limit.
+        EXPECT_TRUE(capture.Has("Property \"Huge\" not written: its set would hold "))
+            << "the refusal is logged";
+        EXPECT_TRUE(capture.Has("past the limit of 67108864 bytes (64 MiB)"));
     }
     IPropertyStoragePtr set;
     ASSERT_EQ(sets->Open(kFmtid, 0x10, &set), S_OK);
