@@ -159,11 +159,14 @@ void CExportCommands::LeaveExportMode(bool closing) {
     }
     m_Main.m_Converter.ReleaseExport();
     m_Main.m_Files.Shell().CloseConverterFiles();
-    m_Project.Reset();
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
-    if (project && m_Main.m_bExportMode)
-        project->ReloadChangedResources(m_Main.m_ExportedScene ? 7 : 0, nullptr);
+    // The project the view was built for ends its export (its scenes leave the export's play
+    // mode): the current project, unless the current project changed while the view showed.
+    const project::ProjectRef built = m_Project ? m_Project : project;
+    m_Project.Reset();
+    if (built && m_Main.m_bExportMode)
+        built->ReloadChangedResources(m_Main.m_ExportedScene ? 7 : 0, nullptr);
     if (m_Main.m_bExportMode) {
         m_Main.m_bExportMode = false;
         --m_Main.m_WaveformPauses;

@@ -783,11 +783,19 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
 }
 
 TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
-    buildResult = 0;
+    // Whether a project's scenes are still in the export's play mode (which takes their
+    // containers' events from the editor).
+    const auto playing = [](const project::ProjectRef& p) {
+        return std::any_of(p->GetScenes().begin(), p->GetScenes().end(), [](const auto& s) {
+            auto* scene = dynamic_cast<project::CScene*>(s.Get());
+            return scene && scene->IsInPlayMode();
+        });
+    };
     ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("walk.vproj", 2, kUid, "walk")));
     project::ProjectRef walk = manager.GetProject();
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     ASSERT_TRUE(dialog->m_bExportMode);
+    EXPECT_TRUE(playing(walk));
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), walk.Get());
     const HWND converter = dialog->GetConverter().m_hWnd;
     EXPECT_EQ(dialog->GetWorkingChild(), converter);
@@ -800,9 +808,11 @@ TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
     ASSERT_NE(snd.Get(), walk.Get());
     EXPECT_NE(dialog->m_Export.GetExportedProject(), walk.Get());
     EXPECT_NE(dialog->GetConverter().GetExportRun().GetProject(), walk.Get());
+    EXPECT_FALSE(playing(walk));
     harness.Pump();
     EXPECT_TRUE(dialog->m_bExportMode);
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), snd.Get());
+    EXPECT_TRUE(playing(snd));
     EXPECT_EQ(built, (std::vector<project::CProject*>{walk.Get(), snd.Get()}));
     EXPECT_EQ(builds, (std::vector<int>{0, 0}));
     EXPECT_EQ(dialog->GetWorkingChild(), converter);
@@ -817,6 +827,7 @@ TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
     ASSERT_EQ(dialog->m_Export.GetExportedProject(), snd.Get());
     manager.SetCurrentProject(walk.Get());
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), nullptr);
+    EXPECT_FALSE(playing(snd));
     harness.Pump();
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), walk.Get());
     EXPECT_EQ(builds.back(), 7);
