@@ -12,11 +12,13 @@
 //       (the effect reacts to the change, e.g. a model chosen by index); --resource N=FILE adds the
 //       image file to the project's library and makes it the effect's resource N. --mix-out F puts
 //       a second object on the clip's layer that overlaps the end of the first by F frames (no
-//       transition). --mix F does the same with a cross transition of the effect CLASS (its
-//       parameters set by KEY=V): the incoming object's mix-in and the outgoing object's mix-out,
-//       each a transition project whose one scene holds a root object carrying the effect over
-//       the F frames (the outgoing side's run the other way, "Directly" off); the project keeps
-//       them embedded in its file.
+//       transition). --mix F does the same and gives the incoming object a mix-in transition of
+//       the effect CLASS (its parameters set by KEY=V): a transition project whose one scene holds
+//       a root object carrying the effect over the F frames. When the settings name a wipe's or
+//       push's mode that has an opposite (ModeSide, ModeDoor, ModeCenter, ModeClock), the outgoing
+//       object takes the other side of a cross transition as its mix-out, the effect run the
+//       other way in the opposite mode ("Directly" off); otherwise the outgoing clip fades out
+//       over the incoming one. The project keeps them embedded in its file.
 //       Prints each effect's id.
 //        [--trajectory "X,Y@F[:MODE[:DELAY[:KEY]]];..."]
 //       --trajectory moves the object along points: a trajectory effect over its span with one
@@ -62,6 +64,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -479,17 +482,34 @@ void Apply(CBaseObject& effect, const ParamSetting& setting) {
     keyed->RecalcCurves();
 }
 
-// The direction a side wipe or push runs the other way: the leaving side's, whose shown part is
-// then what the entering side's leaves (right to left against left to right, and so on).
-std::int32_t OppositeDirection(const std::string& key, std::int32_t mode) {
-    if (key != "ModeSide")
-        return mode;
-    static const std::pair<std::int32_t, std::int32_t> kOpposites[] = {
-        {1200, 1201}, {1202, 1203}, {1204, 1206}, {1205, 1207}, {2200, 2201}, {2202, 2203}};
-    for (const auto& [a, b] : kOpposites)
-        if (mode == a || mode == b)
-            return mode == a ? b : a;
-    return mode;
+// The mode of a wipe or push run the other way, whose shown part is then what the entering
+// side's leaves: right to left against left to right, a circle in against a circle out, counter
+// clockwise against clockwise, and so on. nullopt for a mode without one.
+std::optional<std::int32_t> OppositeMode(const std::string& key, std::int32_t mode) {
+    using Pairs = std::vector<std::pair<std::int32_t, std::int32_t>>;
+    static const std::map<std::string, Pairs> kOpposites = {
+        {"ModeSide",
+         {{1200, 1201}, {1202, 1203}, {1204, 1206}, {1205, 1207}, {2200, 2201}, {2202, 2203}}},
+        {"ModeDoor", {{1100, 1101}, {1102, 1103}}},
+        {"ModeCenter", {{1300, 1301}, {1302, 1303}, {1304, 1305}, {1306, 1307}}},
+        {"ModeClock", {{1, 2}, {4, 5}, {7, 8}, {10, 11}, {13, 14}, {15, 16}}},
+    };
+    const auto pairs = kOpposites.find(key);
+    if (pairs == kOpposites.end())
+        return std::nullopt;
+    for (const auto& [one, other] : pairs->second)
+        if (mode == one || mode == other)
+            return mode == one ? other : one;
+    return std::nullopt;
+}
+
+// Whether the transition's settings name a mode that has an opposite: then the outgoing side can
+// take the outgoing clip away exactly where the incoming side brings the incoming one in.
+bool HasLeavingSide(const EffectRequest& request) {
+    for (const ParamSetting& s : request.settings)
+        if (!s.property && s.keys.size() == 1 && OppositeMode(s.key, s.keys.front().value))
+            return true;
+    return false;
 }
 
 // A transition project: one scene whose top-level object, a video object of the clip over the
@@ -539,8 +559,8 @@ ProjectRef MakeTransitionProject(int classId, const EffectRequest& request, int 
     for (ParamSetting s : request.settings) {
         if (leaving)
             for (KeyPoint& k : s.keys)
-                if (const std::int32_t v = OppositeDirection(s.key, k.value); v != k.value)
-                    k.real = k.value = v;
+                if (const std::optional<std::int32_t> v = OppositeMode(s.key, k.value))
+                    k.real = k.value = *v;
         Apply(*effect, s);
     }
     if (leaving) {
@@ -776,22 +796,26 @@ int Make(const Args& args) {
         next->Release();
         std::printf("incoming %d\n", next->GetObjectId());
         if (transitionClass >= 0) {
-            // A cross transition: the incoming object's mix-in brings it in, the outgoing one's
-            // mix-out takes the outgoing clip out over it (it is drawn on top), so neither side
-            // falls back to a dissolve.
+            // The incoming object's mix-in brings it in. With a mode that has an opposite it is
+            // a cross transition: the outgoing object's mix-out takes the outgoing clip (drawn on
+            // top) away where the incoming one comes in. Otherwise the outgoing clip fades out
+            // over the incoming one, as a mix-out without a transition does.
             ProjectRef in = MakeTransitionProject(transitionClass, transition, width, height, rate,
                                                   mixOut, frames, parent->GetResource(0), false);
-            ProjectRef out =
-                MakeTransitionProject(transitionClass, transition, width, height, rate, mixOut,
-                                      parent->GetDuration(), parent->GetResource(0), true);
-            if (!in || !out) {
+            ProjectRef out = HasLeavingSide(transition)
+                                 ? MakeTransitionProject(transitionClass, transition, width, height,
+                                                         rate, mixOut, parent->GetDuration(),
+                                                         parent->GetResource(0), true)
+                                 : ProjectRef();
+            if (!in) {
                 std::fprintf(stderr, "qcfx: make: class %d makes no transition\n", transitionClass);
                 return 1;
             }
             next->SetMixTransitions(qc::project::CTransitionProject::Wrap(in), std::nullopt,
                                     transition.cls, {});
-            parent->SetMixTransitions(std::nullopt, qc::project::CTransitionProject::Wrap(out), {},
-                                      transition.cls);
+            if (out)
+                parent->SetMixTransitions(std::nullopt, qc::project::CTransitionProject::Wrap(out),
+                                          {}, transition.cls);
             // Without the application's transitions the file embeds the transition.
             project->SetPoolVersion(1);
         }

@@ -175,3 +175,58 @@ TEST(QcfxTransitions, ExportedWipeMixWipesLikeFfmpeg) {
         EXPECT_LE(worst, 3);
     }
 }
+
+// The other wipes and the push with a mode that has an opposite mix as cross transitions too:
+// exported, every pixel of the mix frames is one clip or the other (no dissolve, no gap), and the
+// incoming (white) clip covers more of the frame as the mix goes on.
+TEST(QcfxTransitions, CrossTransitionsOfEveryModeShowOneClipOrTheOther) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string ffmpeg = qc::test::FindTool("ffmpeg");
+    const std::string clip = At("white-grey-modes.mkv");
+    ASSERT_EQ(RunCommand({ffmpeg, "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "color=white:size=160x120:rate=25:duration=1", "-f", "lavfi", "-i",
+                          "color=0x808080:size=160x120:rate=25:duration=1", "-filter_complex",
+                          "[0][1]concat=n=2:v=1", "-pix_fmt", "bgr0", "-c:v", "ffv1", clip})
+                  .exitCode,
+              0);
+    const std::string profile = At("ffv1-bgra-160x120.xml");
+    qc::test::WriteFileBytes(profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+                                      "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" "
+                                      "kind=\"video\" CodecId=\"34\" Width=\"160\" Height=\"120\" "
+                                      "PixelFormat=\"28\" FrameRate=\"25\" /></bag>\n"
+                                      "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
+    const char* const specs[] = {
+        "CWipeEffect:ModeType=2,ModeCenter=1305,GradientLength=0",
+        "CWipeEffect:ModeType=6,ModeClock=2,GradientLength=0",
+        "CWipeEffect:ModeType=0,ModeDoor=1101,GradientLength=0",
+        "CPushEffect:ModeType=1,ModeSide=2201,GradientLength=0",
+    };
+    constexpr std::size_t kFrame = 160 * 120;
+    for (const char* spec : specs) {
+        SCOPED_TRACE(spec);
+        const std::string project = At("modes.vproj"), folder = At("modes");
+        ASSERT_EQ(RunCommand({Tool("qcfx"), "make", "--clip", clip, "--size", "160x120", "--frames",
+                              "50", "--mix", "25", "--transition", spec, "--out", project})
+                      .exitCode,
+                  0);
+        const auto e = RunCommand({Tool("qcexport"), "--project", project, "--join", "--profile",
+                                   profile, "--out-folder", folder, "--force"});
+        ASSERT_EQ(e.exitCode, 0) << e.err;
+        const auto decoded =
+            RunCommand({ffmpeg, "-v", "error", "-i", e.out.substr(0, e.out.find('\n')), "-pix_fmt",
+                        "gray", "-f", "rawvideo", "-"});
+        ASSERT_GE(decoded.out.size(), 50 * kFrame);
+        double before = 0;
+        for (int f : {28, 37, 46}) {
+            std::size_t white = 0, other = 0;
+            for (std::size_t i = 0; i < kFrame; ++i) {
+                const int v = std::uint8_t(decoded.out[std::size_t(f) * kFrame + i]);
+                white += v >= 247;
+                other += v < 247 && std::abs(v - 128) > 8;
+            }
+            EXPECT_LE(double(other) / kFrame, 0.01) << "frame " << f;
+            EXPECT_GT(double(white) / kFrame, before) << "frame " << f;
+            before = double(white) / kFrame;
+        }
+    }
+}
