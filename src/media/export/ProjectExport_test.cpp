@@ -233,5 +233,24 @@ TEST_F(ProjectExportTest, SideFilesTakeTheOutputsName) {
     EXPECT_EQ(CProjectExport::SideFileName("clip"), "clip.xmp");
 }
 
+// The files of a converter's list are the list's: an export closes only the sources it opened,
+// so the list's next run reads its files again.
+TEST_F(ProjectExportTest, AnExportClosesOnlyTheSourcesItOpened) {
+    std::vector<TRef<CFileDesc>> descs;
+    {
+        CProjectExport run(nullptr, {});
+        for (const bool borrowed : {true, false}) {
+            ExportSource source;
+            source.desc = TRef<CFileDesc>::Adopt(new CFileDesc(nullptr));
+            source.desc->m_bOpened = 1;
+            source.borrowed = borrowed;
+            descs.push_back(source.desc);
+            run.Sources().push_back(std::move(source));
+        }
+    }                                  // the export goes as a finished run's does
+    EXPECT_EQ(descs[0]->m_bOpened, 1); // the list's
+    EXPECT_EQ(descs[1]->m_bOpened, 0); // the export's own
+}
+
 } // namespace
 } // namespace qc::exporting
