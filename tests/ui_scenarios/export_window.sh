@@ -2,7 +2,7 @@
 # Export from the editor's own window under Xvfb: a project opened in quillcut, the Export tab shows
 # one checked row for its scene, Export project writes the file through the export core, and the
 # file has the frame size, rate and frame count of qcexport's export of the same project; the
-# Conversion tab draws a 10 s 1080p export's progress as it goes (three screenshots read by OCR).
+# Conversion tab draws a 1080p export's progress as it goes (three screenshots read by OCR).
 #
 # usage: export_window.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -37,7 +37,7 @@ drawn_progress() {
         import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$1$shots.png" || continue
         taken+=("$pct")
         shots=$((shots + 1))
-        [ "$shots" -ge 8 ] && break
+        [ "$shots" -ge 4 ] && break
     done
     shots=0
     for i in "${!taken[@]}"; do
@@ -132,13 +132,8 @@ drive settle >/dev/null
 # The answer is queued once: a command that never began leaves it for the next.
 drive answer task 1 >/dev/null
 STARTED=false
-DRAWN=
 for attempt in 1 2 3 4; do
     [ "$STARTED" = true ] || drive command 25036 >/dev/null
-    # The Conversion tab draws the export's progress as it goes.
-    if [ -z "$DRAWN" ] && drive converter wait running 5000 >/dev/null 2>&1; then
-        DRAWN=$(drawn_progress hd_progress)
-    fi
     drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
     HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
     [ -n "$HDOUT" ] && break
@@ -147,7 +142,6 @@ for attempt in 1 2 3 4; do
     drive settle >/dev/null
 done
 [ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
-check "the drawn percent climbs with the export's own ($(tr '\n' ',' <<<"$DRAWN"))" progress_ok "$DRAWN"
 check_eq "H.264 at the project's frame size and rate" "h264,1920,1080,30/1" \
     "$(probe "$HDOUT" codec_name,width,height,r_frame_rate)"
 check_eq "with AAC" aac \
@@ -171,7 +165,8 @@ quit
 
 # ---- pause and stop from the window while the run goes on; the editor waits meanwhile
 # Progress, and with it the window's messages, comes once a second: a run of two minutes at
-# 1080p is still going when the commands reach it, on a fast machine too.
+# 1080p is still going when three reports have been drawn and the commands reach it, on a fast
+# machine too.
 mkdir -p "$WORK/long"
 cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/long/"
 "$QCEXPORT" --make-fixture objects-1080p30-120s "$WORK/long" >/dev/null || fail "two-minute fixture"
@@ -182,6 +177,10 @@ drive tab 22019 >/dev/null
 drive settle >/dev/null
 drive command 25036 >/dev/null
 drive converter wait running >"$WORK/running.json" || fail "the run did not start"
+# The Conversion tab draws the export's progress as it goes (a 10 s export may end within two
+# reports on a fast machine: the two-minute one gives three).
+DRAWN=$(drawn_progress long_progress)
+check "the drawn percent climbs with the export's own ($(tr '\n' ',' <<<"$DRAWN"))" progress_ok "$DRAWN"
 drive command 25039 >/dev/null
 drive dump ui >"$WORK/paused.json"
 check_eq "paused" true "$(json '.converter.run.paused' <"$WORK/paused.json")"
