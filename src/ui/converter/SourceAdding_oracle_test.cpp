@@ -270,7 +270,7 @@ TEST_F(SourceAddingTest, AToolWindowConvertsAgainAfterADoneAndAFailedRun) {
         INT_PTR answer; // of the one question the run asks
     };
     std::vector<Step> steps = {{out / "a.mkv", Way::Done, wk::IDOK},
-                               {out / "b.avi.mkv", Way::Done, wk::IDOK},
+                               {out / "b.mkv", Way::Done, wk::IDOK},
                                // The disk fills up after the output was begun: Yes stops.
                                {out / "c.mkv", Way::DiskFull, wk::IDYES},
                                {out / "d.mkv", Way::Done, wk::IDOK}};
