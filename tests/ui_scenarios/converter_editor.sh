@@ -51,6 +51,16 @@ zone_mark_pixels() {
     crop "$WORK/ruler_strip.png" "$rl" "$rt" "$((rr - rl))" 10
     echo $(($(near "$WORK/ruler_strip.png" '#c08040' 8%) + $(near "$WORK/ruler_strip.png" '#905000' 8%)))
 }
+# The grey deviation of the clip row of the panel's ruler (below its 30 px scale line).
+clip_row_deviation() {
+    screen
+    local rl rt rr rb
+    read -r rl rt rr rb < <(drive dump ui | jq -r --argjson e "$E" '[.. | objects |
+        select(.id? == $e)][0] | [.. | objects | select(.class? == "CTimeLine")][0].rect |
+        map(tostring) | join(" ")')
+    crop "$WORK/clip_row.png" "$((rl + 80))" "$((rt + 34))" "$((rr - rl - 100))" 100
+    deviation "$WORK/clip_row.png"
+}
 export_once() { # export_once NAME: runs Export project, the written file's path on stdout
     rm -f "$HOME"/Videos/*.mp4
     drive answer task 1 >/dev/null                # "Conversion was completed"
@@ -102,6 +112,8 @@ check "the video at the cursor is not black" above "$(deviation "$WORK/at_cursor
 P=$(best_psnr "$WORK/at_cursor.png" "$FULL" 12)
 check "the video shows the output's frame at 0.48 s (PSNR $P dB)" above "$P" 16
 check_eq "no zone mark before a cut" 0 "$(zone_mark_pixels)"
+# The clip's box on the ruler carries the output's picture.
+check "the clip's box shows a picture" above "$(clip_row_deviation)" 0.1
 drive key 39 ctrl shift to "$E" >/dev/null        # Ctrl+Shift+Right: the end 1 s later
 round() { awk '{ for (i = 1; i <= NF; ++i) printf "%s%.3f", (i > 1 ? "," : ""), $i; print "" }'; }
 check_eq "selection (0.48, 1.48) s" "0.480,1.480" "$(panel '.selection | map(tostring) | join(" ")' | round)"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <tuple>
 
@@ -22,6 +23,8 @@
 #include "objects/mediaedits/MediaAudioSource.h"
 #include "objects/video/VideoObject.h"
 #include "pixel/resize/ImageResize.h"
+#include "platform/media/core/Formats.h"
+#include "platform/media/core/Frames.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
@@ -408,6 +411,30 @@ BOOL CTessalonQuillcut::OnInitDialog() {
     return TRUE;
 }
 
+namespace {
+
+// The thumbnail of a source's current video stream as a picture (nothing when it cannot be read
+// or is not BGRA).
+void ClipPictureOf(CFileDesc& source, gfx::Image& picture) {
+    const std::int32_t stream = std::clamp<std::int32_t>(
+        source.m_nCurrentVideoStream, 0, std::int32_t(source.m_MediaInfo.VideoStreams.size()) - 1);
+    if (!source.ReadThumbnail(stream))
+        return;
+    media::IVideoFrame* frame =
+        source.m_MediaInfo.VideoStreams[std::size_t(stream)].Thumbnail.Get();
+    if (!frame || frame->GetPixelFormat() != media::kPixelFormatBGRA)
+        return;
+    const int width = frame->GetWidth(), height = frame->GetHeight();
+    std::int32_t pitch = 0;
+    const std::uint8_t* bits = frame->GetPlane(0, &pitch);
+    if (!bits || width <= 0 || height <= 0 || pitch < width * 4 || !picture.Create(width, height))
+        return;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(picture.Row(y), bits + std::ptrdiff_t(y) * pitch, std::size_t(width) * 4);
+}
+
+} // namespace
+
 void CTessalonQuillcut::LoadTimeline() {
     CDstFileDesc& desc = *m_pDstFileDesc;
     double rate = 0;
@@ -433,6 +460,10 @@ void CTessalonQuillcut::LoadTimeline() {
         clip->m_Caption.m_strText =
             !m_strTitle.empty() ? m_strTitle
                                 : std::filesystem::path(source->m_FileName).filename().string();
+        // A converter clip is drawn as a box with the source's picture: its current video
+        // stream's thumbnail, read when the source has none yet.
+        if (clip->m_nKind != 0 && !m_bAudioMode && !source->m_MediaInfo.VideoStreams.empty())
+            ClipPictureOf(*source, clip->m_Thumbnail);
         int id = -1;
         m_Ruler.AddClip(std::move(clip), &id);
         const auto& video = source->m_MediaInfo.VideoStreams;

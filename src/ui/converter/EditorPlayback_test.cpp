@@ -12,6 +12,7 @@
 
 #include "model/filedesc/DstFileDesc.h"
 #include "model/filedesc/FileDesc.h"
+#include "platform/media/core/Formats.h"
 #include "platform/media/core/Frames.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -223,6 +224,42 @@ TEST_F(EditorPlaybackTest, SpacePlaysAndPausesEscPausesOnlyWhilePlaying) {
     EXPECT_TRUE(stillOpen);
     // Closing stops the player and lets it go before the lists are written.
     EXPECT_TRUE(player->closed);
+}
+
+// The converter's clip is a box with the source's picture: the thumbnail of its video.
+TEST_F(EditorPlaybackTest, TheClipBoxShowsTheSourcesPicture) {
+    media::Ref<media::IVideoFrame> frame = media::CreateVideoFrame();
+    ASSERT_EQ(frame->Allocate(320, 180, media::kPixelFormatBGRA), S_OK);
+    std::int32_t pitch = 0;
+    std::uint8_t* bits = frame->GetPlane(0, &pitch);
+    for (int y = 0; y < 180; ++y)
+        for (int x = 0; x < 320; ++x) {
+            std::uint8_t* px = bits + std::ptrdiff_t(y) * pitch + x * 4;
+            px[0] = 200, px[1] = 40, px[2] = 10, px[3] = 255; // a blue picture
+        }
+    clip->frame = media::Ref<media::Object>(frame.Get());
+    source.m_MediaInfo.VideoStreams[0].Width = 320;
+    source.m_MediaInfo.VideoStreams[0].Height = 180;
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> centre;
+    h.OnModal<CTessalonQuillcut>([&](CTessalonQuillcut& d) {
+        const TimeLineClip* c = d.Ruler().FindClip(0);
+        ASSERT_NE(c, nullptr);
+        const gfx::Image& thumb = c->m_Thumbnail;
+        width = thumb.Width(), height = thumb.Height();
+        if (!thumb.IsNull()) {
+            const std::uint8_t* px = thumb.Row(thumb.Height() / 2) + thumb.Width() / 2 * 4;
+            centre.assign(px, px + 3);
+        }
+        Command(d, wk::IDCANCEL);
+    });
+    EXPECT_EQ(panel.DoModal(), wk::IDCANCEL);
+    EXPECT_GT(width, 0);
+    EXPECT_NEAR(double(width) / std::max(1, height), 16.0 / 9.0, 0.06); // its shape kept
+    ASSERT_EQ(centre.size(), 3u);
+    EXPECT_NEAR(centre[0], 200, 8);
+    EXPECT_NEAR(centre[1], 40, 8);
+    EXPECT_NEAR(centre[2], 10, 8);
 }
 
 TEST_F(EditorPlaybackTest, TheEndOfTheOutputPutsCursorAndSliderAtTheEnd) {

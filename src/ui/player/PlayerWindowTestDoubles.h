@@ -60,9 +60,10 @@ public:
     }
     media::Result ReleaseResources(std::int32_t, std::uint32_t) override { return S_OK; }
     media::Result Seek(std::int32_t, std::int32_t, double) override { return S_OK; }
+    media::Ref<Object> frame; // the frame ReadFrame answers (none: S_FALSE)
     media::Result ReadFrame(std::int32_t, std::int32_t, media::Ref<Object>& f) override {
-        f.Reset();
-        return S_FALSE;
+        f = frame;
+        return frame ? S_OK : S_FALSE;
     }
     media::Result GetVideoDuration(std::int32_t, double* ms) override {
         return media::SetOut(ms, durationMs);
