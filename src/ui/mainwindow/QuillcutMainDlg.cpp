@@ -742,6 +742,15 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // converter's and the stabilisation tool its own (made on first use).
     SetConverterProfileSource([this](ConverterForm form) -> IConverterProfiles* {
         settings::CAppSettings* app = settings::GetAppSettingsPointer();
+        profiles::CProfileManager* given =
+            form == ConverterForm::Export && m_Services.exportProfiles ? m_Services.exportProfiles()
+                                                                       : nullptr;
+        if (given) {
+            std::unique_ptr<CManagerProfiles>& port = m_ConverterProfiles[given];
+            if (!port)
+                port = std::make_unique<CManagerProfiles>(*given);
+            return port.get();
+        }
         if (!app) {
             // A window outside the application (no settings, no profile stores): profiles kept
             // in memory only.

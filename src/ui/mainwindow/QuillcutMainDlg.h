@@ -168,6 +168,8 @@ struct MainWindowServices {
     std::optional<bool> hideCloud;
     // The splash window over the start (off in tests that look at the windows).
     bool splash = true;
+    // The output-profile manager of the export window (unset or null: the application's).
+    std::function<profiles::CProfileManager*()> exportProfiles;
     // What the ribbon's galleries show: font families, recent fonts, default colour themes and
     // template projects (unset: none).
     std::function<void(RibbonGalleryInput&)> galleryInput;
