@@ -27,8 +27,8 @@
 #include "ui/keyeditor/KeyEditorOps.h"
 #include "ui/splineeditor/SplineEditor.h"
 #include "ui/timeline/MyTrackControl.h"
-#include "ui/timeline/ports.h"
 #include "ui/timelinecore/KeyEditorRules.h"
+#include "ui/timelineports/ports.h"
 
 namespace wk {
 class CommandBars;

@@ -12,7 +12,7 @@
 
 #include "settings/catalogue/TemplateDrag.h"
 #include "settings/catalogue/TemplateInstances.h"
-#include "ui/timeline/ports.h"
+#include "ui/timelineports/ports.h"
 
 namespace qc::ui {
 

@@ -11,7 +11,7 @@
 #include "platform/gfx/Image.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Wnd.h"
-#include "ui/timeline/TransitionPorts.h"
+#include "ui/timelineports/TransitionPorts.h"
 
 namespace qc::timeline {
 

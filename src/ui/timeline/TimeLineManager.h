@@ -31,10 +31,10 @@
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/timeline/MyTrackControl.h"
 #include "ui/timeline/TabControlEx.h"
-#include "ui/timeline/TransitionPorts.h"
-#include "ui/timeline/ports.h"
 #include "ui/timelinecore/MyTrackBlock.h"
 #include "ui/timelinecore/TimelineFinders.h"
+#include "ui/timelineports/TransitionPorts.h"
+#include "ui/timelineports/ports.h"
 
 class CObjectsContainer;
 class CMyReportRecord;

@@ -32,7 +32,7 @@
 #include "ui/templates/TemplatesPreviewPane.h"
 #include "ui/templates/TransitionsProperties.h"
 #include "ui/timeline/TimeLineManager.h"
-#include "ui/timeline/TransitionPorts.h"
+#include "ui/timelineports/TransitionPorts.h"
 #include "ui/uihelpers/ThemedWindows.h"
 #include "ui/wizards/ObjectPositionWizard.h"
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ui/timeline/ports.h"
 #include "ui/timelinecore/TransitionMenu.h"
+#include "ui/timelineports/ports.h"
 
 class CBaseObject;
 
