@@ -122,7 +122,8 @@ inline constexpr AutomationVerb kAutomationVerbs[] = {
     {"hit", 3, 3, "hit <window-id> <x> <y>",
      "id, code, cursor, resource and editor_cursor of the canvas object at the point"},
     {"select", 1, kAnyArgs, "select <object-id>...",
-     "nothing more: those canvas objects are the selection"},
+     "nothing more: those canvas objects are the selection (objects outside the opened object "
+     "open the first one's level first)"},
     {"idle-timers", 1, 1, "idle-timers <window-id>",
      "idle: the window's one-shot timers have run"},
     {"player", 1, 3, "player state | player pause | player wait <ms> [source]",
