@@ -660,7 +660,11 @@ void CMediaPlayerDlg::OnCommand(UINT id) {
         StepFrame(-1);
         return;
     case kCmdFileInfo:
-        m_TransportBar.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+        // The play list, while it shows, tells of its selected take (else of the current file).
+        if (m_VideoArea.IsPaneOpen() && m_VideoArea.m_PlayList.m_hWnd)
+            m_VideoArea.m_PlayList.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
+        else
+            m_TransportBar.SendMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(id), 0), 0);
         return;
     case kCmdVolumeUp:
         VolumeStep(1);

@@ -483,6 +483,33 @@ TEST_F(PlayerWindowTest, APreviewGoneFullScreenShowsWhereThePlayerStands) {
     EXPECT_EQ(shown(), "00:02 / 00:04 at 2500");
 }
 
+// Ctrl+I tells of the current file, or while the play list shows, of its selected take.
+TEST_F(PlayerWindowTest, FileInformationTellsOfTheTakeWhileThePlayListShows) {
+    std::vector<std::string> told;
+    h.OnModal<CFileInfo2>([&](CFileInfo2& d) { told.push_back(d.m_Text); });
+    Open(false, false, true, true);
+    const std::string path = Touch("Record-000.wav");
+    FileRef take = FileRef::Adopt(new CFileDesc2());
+    take->m_Path = path;
+    take->m_Title = "Record-000";
+    window->GetCollection().AddRecording(take);
+    window->m_VideoArea.m_PlayList.AddTake(-1, take.Get());
+    window->m_VideoArea.m_PlayList.m_List.SetItemState(0, wk::LVIS_SELECTED, wk::LVIS_SELECTED);
+    const auto ctrlI = [&] {
+        h.SetKeyState(wk::VK_CONTROL, true);
+        Key('I');
+        h.SetKeyState(wk::VK_CONTROL, false);
+    };
+    ctrlI();
+    window->m_VideoArea.m_bPlayListShown = true;
+    window->m_VideoArea.ApplyPlayList();
+    ASSERT_TRUE(window->m_VideoArea.IsPaneOpen());
+    ctrlI();
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_NE(told[0].find("holiday_trip.mp4"), std::string::npos) << told[0];
+    EXPECT_NE(told[1].find(path), std::string::npos) << told[1];
+}
+
 TEST_F(PlayerWindowTest, WheelFollowsItsSetting) {
     Open(false, false);
     player->state = media::kPlayerPlaying;
