@@ -210,5 +210,9 @@ check_eq "stopped: no completion message" "$DONE_MESSAGES" \
     "$(cat "$LOGS"/* "$WORK/out.log" 2>/dev/null | grep -ac "Conversion was completed")"
 check_eq "the speed text idle again" "-" "$(json '.converter.texts["21022"]' <"$WORK/stopped.json")"
 check_eq "the title back" false "$(drive dump ui | json '.title | test("^[0-9]+% ")')"
+STOPPED=$(converter .output_path)
+check "the stopped export left no output at its target ($STOPPED)" test ! -e "$STOPPED"
+check_eq "nor a working file beside it" "" \
+    "$(find "$(dirname "$STOPPED")" -maxdepth 1 -name 'quillcut_*.tmp' 2>/dev/null)"
 quit
 scenario_end export_window
