@@ -510,6 +510,21 @@ TEST_F(PlayerWindowTest, FileInformationTellsOfTheTakeWhileThePlayListShows) {
     EXPECT_NE(told[1].find(path), std::string::npos) << told[1];
 }
 
+// Esc pressed on the video page is the window's: full screen ends first, then the window closes;
+// the page itself stays shown (a page taking Esc as its own dialog key would hide itself).
+TEST_F(PlayerWindowTest, EscOnTheVideoPageLeavesFullScreenThenCloses) {
+    Open(true, false);
+    ASSERT_TRUE(window->m_bFullScreen);
+    Key(wk::VK_ESCAPE);
+    EXPECT_FALSE(window->m_bFullScreen);
+    EXPECT_FALSE(window->m_bClosing);
+    EXPECT_TRUE(window->m_VideoArea.m_View.IsWindowVisible());
+    Key(wk::VK_RETURN); // Enter is no command of the window: the page stays too
+    EXPECT_TRUE(window->m_VideoArea.m_View.IsWindowVisible());
+    Key(wk::VK_ESCAPE);
+    EXPECT_TRUE(window->m_bClosing);
+}
+
 TEST_F(PlayerWindowTest, WheelFollowsItsSetting) {
     Open(false, false);
     player->state = media::kPlayerPlaying;
