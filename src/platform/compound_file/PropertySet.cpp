@@ -11,7 +11,7 @@ namespace cfb {
 namespace {
 
 constexpr WORD kCodePageUnicode = 1200;
-constexpr std::size_t kMaxReadBytes = kMaxPropertySetStreamBytes; // a stream read whole
+constexpr std::size_t kMaxReadBytes = 64u << 20; // a property-set stream read whole
 const FMTID kSummaryInformation = *GuidFromString("{F29F85E0-4FF9-1068-AB91-08002B27B3D9}");
 const FMTID kDocSummaryInformation = *GuidFromString("{D5CDD502-2E9C-101B-9397-08002B2CF9AE}");
 const FMTID kUserDefinedProperties = *GuidFromString("{D5CDD505-2E9C-101B-9397-08002B2CF9AE}");
@@ -406,7 +406,7 @@ public:
             if (total <= kMaxPropertySetStreamBytes)
                 return true;
             QC_LOG_ERROR("Property \"%s\" not written: its set would hold %zu bytes, past the "
-                         "limit of %zu bytes (64 MiB) a property set may hold",
+                         "limit of %zu bytes a property set may hold",
                          std::string(name).c_str(), total, kMaxPropertySetStreamBytes);
             return false;
         };
@@ -441,6 +441,9 @@ public:
         m_sectionBytes = bytes;
         m_dirty = true;
         return S_OK;
+    }
+    std::size_t StreamBytes() const override {
+        return 28 + 20 * m_others.size() + m_otherBytes + m_sectionBytes;
     }
     HRESULT ReadMultiple(std::string_view name, PROPVARIANT* value) override {
         *value = PROPVARIANT{};

@@ -34,11 +34,9 @@ constexpr PROPID PID_DICTIONARY = 0;
 constexpr PROPID PID_CODEPAGE = 1;
 constexpr PROPID PID_FIRST_USABLE = 2;
 
-// Largest property-set stream written and read (64 MiB). The format's sizes and offsets are 32-bit;
-// the cap is what a reader holds in memory at once. A project's table of objects names each object
-// in one set (about 48 bytes each), so it holds well over a million objects; a set that would grow
-// past the cap is refused and keeps its old values.
-constexpr std::size_t kMaxPropertySetStreamBytes = std::size_t(64) << 20;
+// Largest property-set stream written (the interoperability limit of the format, 2 MiB); a value
+// that would make a set larger is refused and the set keeps its old values.
+constexpr std::size_t kMaxPropertySetStreamBytes = 2097152;
 
 // A typed value. Scalars keep their little-endian bytes zero-extended in bits; VT_LPWSTR its text;
 // vectors and one-dimensional arrays (VT_ARRAY, from index 0) their element count and element
@@ -73,6 +71,8 @@ public:
         PROPVARIANT value;
     };
     virtual HRESULT Enum(std::vector<Entry>* entries) = 0;
+    // The bytes the set's stream holds once written (at most kMaxPropertySetStreamBytes).
+    virtual std::size_t StreamBytes() const = 0;
 };
 using IPropertyStoragePtr = std::shared_ptr<IPropertyStorage>;
 

@@ -132,11 +132,9 @@ TEST_F(PropertySetTest, DamagedSetsFailCleanly) {
         Parse(good.substr(0, n));
 }
 
-// A project's table of objects names each object in one set ("ClassID<n>", about 48 bytes each):
-// past some 43,000 objects the set outgrew a 2 MiB cap and the whole save failed. 100,000 now go in
-// and read back; only a set past 64 MiB is refused, and it keeps the values it had.
-TEST_F(PropertySetTest, LargeSetsSaveAndReadBackUpToTheirCap) {
-    constexpr int kObjects = 100000;
+// A set holds at most 2 MiB (the format's interoperability limit): a value past it is refused and
+// said plainly (which value, the set's size, the limit), and the set keeps what it had.
+TEST_F(PropertySetTest, ASetPastItsLimitRefusesTheValueAndSaysSo) {
     IPropertySetStoragePtr sets;
     GetPropertySetStorage(m_root, &sets);
     {
@@ -144,35 +142,26 @@ TEST_F(PropertySetTest, LargeSetsSaveAndReadBackUpToTheirCap) {
         ASSERT_EQ(sets->Create(kFmtid, nullptr, 0, 0x1012, &set), S_OK);
         PROPVARIANT v;
         v.vt = VT_I4;
-        for (int i = 0; i < kObjects; ++i) {
-            v.bits = std::uint32_t(i * 7);
-            ASSERT_EQ(set->WriteMultiple("ClassID" + std::to_string(i), v, PROPID(i + 2)), S_OK)
-                << i;
-        }
+        v.bits = 7;
+        ASSERT_EQ(set->WriteMultiple("ClassID0", v, 2), S_OK);
+        const std::size_t small = set->StreamBytes();
+        EXPECT_GT(small, 28u);
+        EXPECT_LT(small, 200u);
         PROPVARIANT huge;
         huge.vt = VT_LPWSTR;
         huge.text.assign(kMaxPropertySetStreamBytes / 2, u'x');
         qc::test::LogCapture capture;
-        EXPECT_EQ(set->WriteMultiple("Huge", huge, PROPID(kObjects + 2)), STG_E_MEDIUMFULL);
-        // Said plainly: which value, the size the set would have, and the limit.
-        EXPECT_TRUE(capture.Has("Property \"Huge\" not written: its set would hold "))
-            << "the refusal is logged";
-        EXPECT_TRUE(capture.Has("past the limit of 67108864 bytes (64 MiB)"));
+        EXPECT_EQ(set->WriteMultiple("Huge", huge, 3), STG_E_MEDIUMFULL);
+        EXPECT_TRUE(capture.Has("Property \"Huge\" not written: its set would hold "));
+        EXPECT_TRUE(capture.Has("past the limit of 2097152 bytes a property set may hold"));
+        EXPECT_EQ(set->StreamBytes(), small);
     }
     IPropertyStoragePtr set;
     ASSERT_EQ(sets->Open(kFmtid, 0x10, &set), S_OK);
-    std::vector<IPropertyStorage::Entry> entries;
-    ASSERT_EQ(set->Enum(&entries), S_OK);
-    EXPECT_EQ(entries.size(), std::size_t(kObjects));
-    int wrong = 0;
-    for (int i = 0; i < kObjects; i += 997) {
-        PROPVARIANT read;
-        wrong += set->ReadMultiple("ClassID" + std::to_string(i), &read) != S_OK ||
-                 read.vt != VT_I4 || read.bits != std::uint32_t(i * 7);
-    }
-    EXPECT_EQ(wrong, 0);
-    PROPVARIANT none;
-    EXPECT_NE(set->ReadMultiple("Huge", &none), S_OK);
+    PROPVARIANT read;
+    ASSERT_EQ(set->ReadMultiple("ClassID0", &read), S_OK);
+    EXPECT_EQ(read.bits, 7u);
+    EXPECT_NE(set->ReadMultiple("Huge", &read), S_OK);
 }
 
 } // namespace

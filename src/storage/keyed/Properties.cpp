@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <type_traits>
+#include <vector>
 
 #include "platform/win/Log.h"
 #include "platform/win/Text.h"
@@ -91,6 +92,8 @@ CPropertiesWriter_T<secuence_write_t>::CreateProperties(const cfb::IStoragePtr& 
             if (!writer.m_propertyStorage)
                 QC_LOG_AS(qc::log::Error, kSequenceCreate,
                           "pPropertySetStorage->Create fail: 0x%.8X", unsigned(hr));
+            writer.m_storage = storage;
+            writer.m_fmtid = fmtid;
         }
     }
     writer.m_ok = writer.HasBackend();
@@ -124,12 +127,96 @@ template <class Tag> LONG* CPropertiesWriter_T<Tag>::Counter() {
     return &m_nextPropertyId;
 }
 
+namespace {
+
+// The record of a value read back from a property set: the same type code (a vector or an array
+// becomes the record's array code) and the value's bytes. False for a type sections do not write.
+bool AsRecord(const cfb::PROPVARIANT& value, WORD& type, std::vector<BYTE>& bytes) {
+    if (value.vt & (cfb::VT_VECTOR | cfb::VT_ARRAY)) {
+        type = WORD((value.vt & 0x0FFF) | cfb::VT_ARRAY);
+        bytes = value.elements;
+        return true;
+    }
+    if (value.vt == cfb::VT_LPWSTR) {
+        type = record_stream::kString;
+        const auto* p = reinterpret_cast<const BYTE*>(value.text.data());
+        bytes.assign(p, p + value.text.size() * 2);
+        return true;
+    }
+    std::size_t width = 0;
+    switch (value.vt) {
+    case cfb::VT_I1:
+    case cfb::VT_UI1:
+        width = 1;
+        break;
+    case cfb::VT_I4:
+    case cfb::VT_UI4:
+        width = 4;
+        break;
+    case cfb::VT_R8:
+    case cfb::VT_I8:
+    case cfb::VT_UI8:
+        width = 8;
+        break;
+    default:
+        return false;
+    }
+    type = value.vt;
+    bytes.resize(width);
+    std::memcpy(bytes.data(), &value.bits, width); // little-endian, zero-extended
+    return true;
+}
+
+} // namespace
+
+template <class Tag>
+bool CPropertiesWriter_T<Tag>::SetWouldOutgrow(std::string_view name, std::size_t size) const {
+    // An upper bound of what one more named value adds: its id and offset, its dictionary entry
+    // (length, UTF-16 name, terminator, padding), its type word, count and padding.
+    const std::size_t added = 8 + 8 + 2 * (name.size() + 1) + 16 + size;
+    return m_propertyStorage->StreamBytes() + added > cfb::kMaxPropertySetStreamBytes;
+}
+
+template <class Tag> bool CPropertiesWriter_T<Tag>::ContinueAsRecordStream() {
+    const cfb::IStoragePtr storage = m_storage.lock();
+    std::vector<cfb::IPropertyStorage::Entry> entries;
+    if (!storage || FAILED(m_propertyStorage->Enum(&entries)))
+        return false;
+    const std::string streamName = record_stream::StreamName(m_fmtid);
+    IStreamPtr stream;
+    if (FAILED(storage->CreateStream(streamName, kCreateStreamMode, &stream)))
+        return false;
+    record_stream::Index index;
+    WORD type = 0;
+    std::vector<BYTE> bytes;
+    for (const auto& entry : entries) {
+        if (entry.name.empty())
+            continue;
+        if (!AsRecord(entry.value, type, bytes) ||
+            !record_stream::WriteRecord(stream.get(), index, Name16(entry.name), type, bytes.data(),
+                                        bytes.size())) {
+            stream.reset();
+            storage->DestroyElement(streamName);
+            return false;
+        }
+    }
+    m_propertyStorage.reset();
+    storage->DestroyElement(cfb::PropertySetStreamName(m_fmtid));
+    m_stream = std::move(stream);
+    m_index = std::move(index);
+    return true;
+}
+
 template <class Tag>
 template <class SetWrite>
 bool CPropertiesWriter_T<Tag>::Put(std::string_view name, WORD recordType, const void* bytes,
                                    std::size_t size, SetWrite setWrite) {
     if (!HasBackend())
         return true;
+    if constexpr (std::is_same_v<Tag, secuence_write_t>) {
+        if (m_propertyStorage && SetWouldOutgrow(name, size))
+            (void)ContinueAsRecordStream();
+    }
     bool result;
     if (m_stream)
         result = record_stream::WriteRecord(m_stream.get(), m_index, Name16(name), recordType,

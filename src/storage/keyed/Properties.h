@@ -3,6 +3,7 @@
 // is either a record stream (see RecordStream.h) or an OLE property set; readers take the record
 // stream when there is one and fall back to the property set only when the stream is not found.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -55,6 +56,9 @@ protected:
 template <class Tag> class CPropertiesWriter_T : public CPropertiesBase {
 public:
     // A new section (secuence_write_t): a record stream when recordStreams, else a property set.
+    // A property-set section that would outgrow what a set may hold (cfb::
+    // kMaxPropertySetStreamBytes: a scene's table of some 40,000 objects) goes on as a record
+    // stream holding every value written so far; readers take a record stream first.
     static CPropertiesWriter_T CreateProperties(const cfb::IStoragePtr& storage, const FMTID& fmtid,
                                                 bool recordStreams);
     // An existing section updated in place (random_write_t).
@@ -112,8 +116,16 @@ private:
     template <class SetWrite>
     bool Put(std::string_view name, WORD recordType, const void* bytes, std::size_t size,
              SetWrite setWrite);
+    // Whether a value of that name and size may no longer go into the property set.
+    bool SetWouldOutgrow(std::string_view name, std::size_t size) const;
+    // Moves the section's values from its property set into a new record stream and drops the
+    // set; false (the set kept) when that cannot be done.
+    bool ContinueAsRecordStream();
 
     LONG m_nextPropertyId = 2;
+    // A new section's storage (not held: the storage closes with its own writer) and FMTID.
+    std::weak_ptr<cfb::IStorage> m_storage;
+    FMTID m_fmtid{};
 };
 
 using CPropertiesWriter = CPropertiesWriter_T<secuence_write_t>;

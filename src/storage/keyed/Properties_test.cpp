@@ -313,18 +313,74 @@ TEST(PropertiesSections, PropertyIdsComeFromTheCounter) {
     EXPECT_FALSE(ReadValue(ps.get(), "a", &vec)); // a scalar read as a vector counts as missing
 }
 
-TEST(PropertiesSections, OversizedPropertySetIsRefusedAndLogged) {
+// A property-set section holds at most 2 MiB, the format's interoperability limit: a scene's table
+// of some 43,000 objects outgrew it, its values were refused and the whole save failed. Such a
+// section now goes on as a record stream that holds every value written before (each kind as it
+// was) and after; the reader takes it without a flag, and no property set is left beside it.
+TEST(PropertiesSections, ASectionThatOutgrowsItsPropertySetGoesOnAsARecordStream) {
     qc::test::LogCapture log;
     const std::string path = (TestRoot() / "big.vscn").string();
-    CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
-    auto w = root.CreateProperties(kSection);
-    const std::vector<BYTE> chunk((1 << 20) + 100, 1);
-    EXPECT_TRUE(w.WriteBlob("One", chunk.data(), 1 << 20));
-    EXPECT_FALSE(w.WriteBlob("Two", chunk.data(), chunk.size()));
-    EXPECT_FALSE(w.GetResult());
-    ASSERT_EQ(log.Entries().size(), 1u);
-    EXPECT_EQ(log.Entries()[0],
-              (LogEntry{qc::log::Error, "WriteValue", "WriteValue fail: Two - 0x80030070"}));
+    constexpr int kObjects = 100000;
+    const std::int32_t ints[] = {1, -2, 3};
+    const std::uint64_t wides[] = {1ull << 40, 5};
+    const signed char chars[] = {-1, 2};
+    {
+        CStorageWriter root = CStorageWriter::CreateFileStorage(path, false, false);
+        auto w = root.CreateProperties(kSection);
+        EXPECT_TRUE(w.WriteString("Title", "Straße"));
+        EXPECT_TRUE(w.WriteByte("Flag", 7));
+        EXPECT_TRUE(w.WriteDouble("Rate", 29.97));
+        EXPECT_TRUE(w.WriteInt64("Big", -(1ll << 40)));
+        EXPECT_TRUE(w.WriteIntArray("Ints", ints, 3));
+        EXPECT_TRUE(w.WriteUInt64ArrayAsArray("Wides", wides, 2));
+        EXPECT_TRUE(w.WriteCharBlob("Chars", chars, sizeof chars));
+        EXPECT_TRUE(w.WriteInt("ObjectsCount", kObjects));
+        for (int i = 0; i < kObjects; ++i)
+            ASSERT_TRUE(w.WriteInt("ClassID" + std::to_string(i), 1000 + i % 7)) << i;
+        const std::vector<BYTE> chunk((1 << 20) + 100, 1);
+        EXPECT_TRUE(w.WriteBlob("Blob", chunk.data(), chunk.size()));
+        EXPECT_TRUE(w.GetResult());
+        w.CloseProperties();
+        EXPECT_TRUE(root.Commit());
+    }
+    EXPECT_TRUE(log.Entries().empty());
+    CStorageReader root = CStorageReader::OpenFileStorage(path, false);
+    // Only the record stream is there.
+    IStreamPtr set;
+    EXPECT_FALSE(
+        SUCCEEDED(root.GetStorage()->OpenStream(cfb::PropertySetStreamName(kSection), 0x10, &set)));
+    auto r = root.OpenProperties(kSection);
+    ASSERT_FALSE(r.IsPropertiesFailed());
+    std::string title;
+    EXPECT_TRUE(r.ReadString("Title", &title));
+    EXPECT_EQ(title, "Straße");
+    BYTE flag = 0;
+    EXPECT_TRUE(r.ReadByte("Flag", &flag));
+    EXPECT_EQ(flag, 7);
+    double rate = 0;
+    EXPECT_TRUE(r.ReadDouble("Rate", &rate));
+    EXPECT_EQ(rate, 29.97);
+    std::int64_t big = 0;
+    EXPECT_TRUE(r.ReadInt64("Big", &big));
+    EXPECT_EQ(big, -(1ll << 40));
+    std::vector<std::int32_t> readInts;
+    EXPECT_TRUE(r.ReadIntArray("Ints", &readInts));
+    EXPECT_EQ(readInts, (std::vector<std::int32_t>{1, -2, 3}));
+    std::vector<std::uint64_t> readWides;
+    EXPECT_TRUE(r.ReadUInt64Array("Wides", &readWides));
+    EXPECT_EQ(readWides, (std::vector<std::uint64_t>{1ull << 40, 5}));
+    std::int32_t count = 0;
+    EXPECT_TRUE(r.ReadInt("ObjectsCount", &count));
+    EXPECT_EQ(count, kObjects);
+    int wrong = 0;
+    for (int i = 0; i < kObjects; i += 991) {
+        std::int32_t id = 0;
+        wrong += !r.ReadInt("ClassID" + std::to_string(i), &id) || id != 1000 + i % 7;
+    }
+    EXPECT_EQ(wrong, 0);
+    std::vector<BYTE> blob;
+    EXPECT_TRUE(r.ReadBlob("Blob", &blob));
+    EXPECT_EQ(blob.size(), std::size_t((1 << 20) + 100));
 }
 
 } // namespace
