@@ -170,6 +170,25 @@ ffmpeg -v error -i "$CUT" -i "$FULL" -lavfi "[1:v]select='not(between(n,12,36))'
 MIN=$(awk '{ split($5, a, ":"); if (min == "" || a[2] < min) min = a[2] } END { print min }' "$WORK/ssim.txt")
 check "the frames are the uncut ones without 0.48-1.48 s (least SSIM $MIN)" above "$MIN" 0.95
 
+# The panel a second time over the same output: it opens on the cut it wrote and plays the
+# shorter output.
+drive command 25045 >/dev/null
+E=$(panel .window)
+check "the panel opens again" above "${E:-0}" 0
+check_eq "again: the cut area listed" "0.480,1.000" "$(panel '[.zones[0].start, .zones[0].length] | map(tostring) | join(" ")' | round)"
+check_eq "again: the output 1 s shorter" 1000 "$(panel '.output_duration | round')"
+drive key 36 to "$E" >/dev/null
+drive key 32 to "$E" >/dev/null                   # Space: the shorter output plays
+drive player wait 600 >/dev/null || fail "the panel's second run did not play to 0.6 s"
+drive key 32 to "$E" >/dev/null
+check_eq "again: paused with a picture" "true 2" "$(panel '"\(.player.picture) \(.player.state)"')"
+shown_frame "$WORK/again.png" 320 240
+N=$(drive player state | json '.presentedMs / 40 | round')
+P=$(best_psnr "$WORK/again.png" "$CUT" "$N")
+check "again: the video shows the cut output's frame $N (PSNR $P dB)" above "$P" 16
+drive command 2 to "$E" >/dev/null                # Cancel
+check_eq "the panel closed again" null "$(drive dump ui | json '.editor_panel.window // null')"
+
 # ---- the canvas's "Cutting and splitting" on the lower video object: the same panel over the
 # object's own descriptor; the cut comes back as the object's delete zone
 drive answer clear >/dev/null
