@@ -15,7 +15,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/sequence/TestSources_test.h"
 
 namespace {
 

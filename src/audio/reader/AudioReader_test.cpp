@@ -12,7 +12,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/sequence/TestSources_test.h"
 
 namespace qc::audio {
 namespace {

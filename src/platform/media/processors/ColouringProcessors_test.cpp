@@ -5,7 +5,7 @@
 
 #include "LogCapture.h"
 #include "platform/media/processors/ColouringProcessors.h"
-#include "platform/media/processors/ProcessorTestSupport.h"
+#include "platform/media/processors/ProcessorTestSupport_test.h"
 
 namespace media {
 namespace {

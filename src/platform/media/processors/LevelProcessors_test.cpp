@@ -4,8 +4,8 @@
 
 #include "platform/media/core/Frames.h"
 #include "platform/media/processors/ProcessorBase.h"
-#include "platform/media/processors/ProcessorTestSupport.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/processors/ProcessorTestSupport_test.h"
+#include "platform/media/sequence/TestSources_test.h"
 
 namespace media {
 namespace {

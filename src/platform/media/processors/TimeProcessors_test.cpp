@@ -9,7 +9,7 @@
 #include "platform/media/core/PropertyBag.h"
 #include "platform/media/core/RangeList.h"
 #include "platform/media/processors/ProcessorBase.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/sequence/TestSources_test.h"
 
 namespace media {
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/media/core/MediaFile.h"
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/sequence/SequenceObjects.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/sequence/TestSources_test.h"
 #include "platform/media/sequence/TimeMap.h"
 
 namespace media {

@@ -9,7 +9,7 @@
 #include "platform/media/reader/FfmpegUtil.h"
 #include "platform/media/reader/TestClips.h"
 #include "platform/media/sequence/SequenceObjects.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/sequence/TestSources_test.h"
 
 #include "LogCapture.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/media/core/Frames.h"
 #include "platform/media/processors/AudioProcessor.h"
-#include "platform/media/sequence/TestSources.h"
+#include "platform/media/sequence/TestSources_test.h"
 
 namespace media::processortest {
 
