@@ -451,6 +451,16 @@ void CBurnerPanel::RefreshFileList() {
         m_RowNodes.push_back(&node);
     }
     m_List.Populate();
+    // The Size and Modified columns widen to show their widest text whole (a date and time
+    // needs more than their first widths in a larger font); they never narrow here.
+    for (int i : {1, 2})
+        if (wk::ReportColumn* column = m_List.GetColumns()->GetAt(i)) {
+            const int best = m_List.GetBestFitWidth(column);
+            if (best > column->GetWidth()) {
+                column->SetWidth(best);
+                m_List.RedrawControl();
+            }
+        }
     UpdateSizes();
 }
 
@@ -741,6 +751,15 @@ void CBurnerPanel::OnNewImage() {
         PostMessage(WM_BURNER_EVENT, 1, 0);
 }
 
+void CBurnerPanel::OnCloseAllFiles() {
+    // Every file and folder leaves the compilation; a DVD-Video one keeps its two folders.
+    ClearCompilation();
+    if (m_nProjectType == kProjectDvd)
+        MakeDvdFolders();
+    if (m_hWnd)
+        PostMessage(WM_BURNER_EVENT, 1, 0);
+}
+
 void CBurnerPanel::OnSelectAll() {
     wk::ReportSelectedRows* selected = m_List.GetSelectedRows();
     for (int i = 0; selected && i < m_List.GetRows()->GetCount(); ++i)
@@ -827,6 +846,9 @@ void CBurnerPanel::OnCommand(UINT id) {
     case kNewImageTree:
     case kNewImageList:
         OnNewImage();
+        break;
+    case kCloseAll:
+        OnCloseAllFiles();
         break;
     case kSelectAll:
     case kSelectAllKey:

@@ -86,10 +86,10 @@ public:
     // Commands.
     static constexpr UINT kAddFiles = ID_ADD_FILES, kAddFolder = ID_ADD_FOLDER,
                           kCreateFolder = ID_CREATE_DISC_FOLDER, kDelete = ID_CLOSE_FILES,
-                          kDeleteKey = 32823, kRenameTree = 32834, kRenameList = 32845,
-                          kNewImageTree = 32835, kNewImageList = 32847, kSelectAll = 32844,
-                          kSelectAllKey = 32824, kInvertSelection = 32846, kFolderUp = 32821,
-                          kOpenItem = 32822;
+                          kCloseAll = ID_CLOSE_ALL_FILES, kDeleteKey = 32823, kRenameTree = 32834,
+                          kRenameList = 32845, kNewImageTree = 32835, kNewImageList = 32847,
+                          kSelectAll = 32844, kSelectAllKey = 32824, kInvertSelection = 32846,
+                          kFolderUp = 32821, kOpenItem = 32822;
     static constexpr UINT kBurnerMenu = 539; // pop-ups "Tree_Menu" and "List_Menu"
 
     CBurnerPanel();
@@ -140,6 +140,8 @@ public:
     void OnDelete();
     void OnRename(bool treeMenu = false);
     void OnNewImage();
+    // "Close all files": the compilation emptied without a question.
+    void OnCloseAllFiles();
     void OnSelectAll();
     void OnInvertSelection();
     void OnFolderUp();

@@ -568,6 +568,40 @@ TEST_F(BurnerPanelTest, SizeAndTimeColumnsSortByValue) {
     EXPECT_EQ(panel.Root().children[1]->name, "9.bin");
 }
 
+// "Close all files" empties the compilation without a question and keeps a DVD-Video
+// compilation's two folders; the ribbon offers it whenever the list is shown.
+TEST_F(BurnerPanelTest, CloseAllFilesEmptiesTheCompilation) {
+    AddFiles({File("c/one.txt"), File("c/two.txt")});
+    ASSERT_EQ(Names(panel.Root()).size(), 2u);
+    EXPECT_TRUE(panel.IsCommandEnabled(CBurnerPanel::kCloseAll));
+    panel.SendMessage(wk::WM_COMMAND, CBurnerPanel::kCloseAll, 0);
+    h.Pump();
+    EXPECT_TRUE(Names(panel.Root()).empty());
+    EXPECT_EQ(panel.List().GetRows()->GetCount(), 0);
+    EXPECT_TRUE(ImageNames(0).empty());
+
+    ASSERT_TRUE(panel.SetProjectType(kProjectDvd));
+    AddFiles({File("c/VTS_01_1.VOB")});
+    ASSERT_EQ(Names(*panel.CurrentFolder()), std::vector<std::string>{"VTS_01_1.VOB"});
+    panel.SendMessage(wk::WM_COMMAND, CBurnerPanel::kCloseAll, 0);
+    h.Pump();
+    EXPECT_EQ(Names(panel.Root()), (std::vector<std::string>{"AUDIO_TS", "VIDEO_TS"}));
+    EXPECT_TRUE(panel.Root().children[1]->children.empty());
+}
+
+// The Size and Modified columns show a file's size and its date and time whole, also in a
+// desktop font larger than the one their first widths were made for.
+TEST_F(BurnerPanelTest, ValueColumnsShowTheirTextsWhole) {
+    wk::ReportControl& list = panel.List();
+    list.GetPaintManager()->m_fontText = gfx::Font("DejaVu Sans", 15);
+    AddFiles({File("w/a-file-with-a-name.bin", std::string(3000, 'x'))});
+    for (int i : {1, 2}) {
+        wk::ReportColumn* column = list.GetColumns()->GetAt(i);
+        ASSERT_NE(column, nullptr);
+        EXPECT_GE(column->GetWidth(), list.GetBestFitWidth(column)) << column->GetCaption();
+    }
+}
+
 // Rows show their type's desktop icon, one picture per extension in any case; a name without an
 // extension shows the plain file picture.
 TEST_F(BurnerPanelTest, RowsShowTheirTypesIcons) {

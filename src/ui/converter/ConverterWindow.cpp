@@ -1055,8 +1055,7 @@ void CMainDlg::OnFileCommand(UINT id) {
         return;
     }
     if (m_pBurner && m_pBurner->IsWindowVisible() && GetActiveMode() == kModeBurner) {
-        if (id != ID_CLOSE_ALL_FILES)
-            m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
+        m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
         return;
     }
     if (!m_pConverterPanel)
@@ -1097,8 +1096,7 @@ void CMainDlg::OnUpdateFileCommand(wk::CmdUI* ui) {
         else if (id == 25032 || id == 25033 || id == 25035)
             on = HasFiles();
     } else if (mode == kModeBurner && !Busy()) {
-        on = id != kAddDvd && id != 25035 && id != 25033 &&
-             (!m_pBurner || m_pBurner->IsCommandEnabled(id));
+        on = id != kAddDvd && id != 25035 && (!m_pBurner || m_pBurner->IsCommandEnabled(id));
     }
     ui->Enable(on);
 }
