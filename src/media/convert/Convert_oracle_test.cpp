@@ -571,29 +571,40 @@ TEST(ConvertOracle, StabilisedConversionWritesEveryFrame) {
 
 // A still picture shaken by random offsets, stabilised with the default settings and judged by
 // phase correlation (numpy): a shake beyond the motion search's reach (a seventh of the height)
-// comes out at most a fifth of its travel, and a mild one stays mild.
+// comes out at most a fifth of its travel, and a mild one stays still, also over a pattern that
+// repeats (where a rough search finds the shake at several places).
 TEST(ConvertOracle, StabiliserFollowsShakeBeyondItsSearchReach) {
     QC_REQUIRE_TOOL("ffprobe");
     if (test::RunCommand({"/usr/bin/python3", "-c", "import numpy"}).exitCode != 0)
         GTEST_SKIP() << "python3-numpy is not installed";
-    const fs::path still = test::TestRoot() / "still.png";
-    RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc2=s=727x407:d=1", "-frames:v",
-             "1", still.string()});
-    const fs::path profile = Profile("stab640.xml", "ffv1", kMkv, nullptr, 1, 0, 640, 360);
     struct Case {
         const char* name;
+        const char* picture; // a lavfi source and the filter that makes the still of it
+        const char* filter;
+        int width, height, frames;
         int dx, dy;          // the largest offset either way
         double minIn, ratio; // the shake's least mean travel; the most of it left
     };
-    const Case cases[] = {{"strong", 43, 23, 25.0, 0.2}, {"mild", 4, 2, 2.0, 0.5}};
+    const Case cases[] = {
+        {"strong", "testsrc2=s=727x407:d=1", "null", 640, 360, 40, 43, 23, 25.0, 0.2},
+        {"mild", "testsrc2=s=727x407:d=1", "null", 640, 360, 30, 4, 2, 2.0, 0.5},
+        {"tiles", "testsrc2=s=436x244:r=25", "tile=5x5", 1920, 1080, 16, 20, 12, 10.0, 0.25},
+    };
     for (const Case& c : cases) {
-        const fs::path shaky = test::TestRoot() / (std::string(c.name) + ".mkv");
-        const fs::path out = test::TestRoot() / (std::string(c.name) + "_stable.mkv");
+        const std::string name = c.name;
+        const fs::path still = test::TestRoot() / (name + ".png");
+        RunTool({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", c.picture, "-vf", c.filter,
+                 "-frames:v", "1", still.string()});
+        const fs::path shaky = test::TestRoot() / (name + ".mkv");
+        const fs::path out = test::TestRoot() / (name + "_stable.mkv");
         const std::string x = std::to_string(c.dx), y = std::to_string(c.dy);
         RunTool({"ffmpeg", "-v", "error", "-loop", "1", "-i", still.string(), "-vf",
-                 "crop=640:360:x='" + x + "+" + x + "*(2*random(0)-1)':y='" + y + "+" + y +
+                 "crop=" + std::to_string(c.width) + ":" + std::to_string(c.height) + ":x='" + x +
+                     "+" + x + "*(2*random(0)-1)':y='" + y + "+" + y +
                      "*(2*random(0)-1)',format=yuv420p",
-                 "-frames:v", "60", "-c:v", "ffv1", shaky.string()});
+                 "-frames:v", std::to_string(c.frames), "-c:v", "ffv1", shaky.string()});
+        const fs::path profile =
+            Profile(name + ".xml", "ffv1", kMkv, nullptr, 1, 0, c.width, c.height);
         RunTool({Tool().string(), "--stabilise", "--profile", profile.string(), shaky.string(),
                  out.string()});
         const auto judged = test::RunCommand(
@@ -612,7 +623,7 @@ TEST(ConvertOracle, StabiliserFollowsShakeBeyondItsSearchReach) {
         }
         EXPECT_GE(mean[0], c.minIn) << c.name << ": " << judged.out;
         EXPECT_LE(mean[1], c.ratio * mean[0]) << c.name << ": " << judged.out;
-        EXPECT_EQ(CountFrames(out), 60) << c.name;
+        EXPECT_EQ(CountFrames(out), c.frames) << c.name;
     }
 }
 

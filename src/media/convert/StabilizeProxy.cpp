@@ -68,9 +68,9 @@ static std::int32_t LibraryReach(std::int32_t width, std::int32_t height) {
 
 // The picture's travel between two frames, estimated on small copies of their luma by the mean
 // absolute difference over the overlap: searched over a fifth of either side on a copy of about
-// 54 lines, the best few places refined on copies twice and four times as large (a repeating
-// pattern matches at several places; the finer copies tell them apart). Unclear (and zero) when
-// no shift matches clearly better than none.
+// 54 lines, the best few places refined on copies twice and four times as large and, where
+// several still match about as well, on the frames themselves. Unclear (and zero) when no shift
+// matches clearly better than none.
 struct Travel {
     std::int32_t dx = 0, dy = 0;
     bool clear = false;
@@ -91,10 +91,16 @@ public:
         levels[2] = Halve(levels[1]);
         Travel found;
         found.accuracy = scale;
-        if (m_Have && m_Levels[0].w == levels[0].w && m_Levels[0].h == levels[0].h &&
-            levels[2].w >= 8 && levels[2].h >= 8)
-            found = Search(levels, scale);
+        if (m_Have && m_Width == width && m_Height == height && levels[2].w >= 8 &&
+            levels[2].h >= 8)
+            found = Search(levels, luma, pitch, scale);
         m_Levels = std::move(levels);
+        m_Width = width;
+        m_Height = height;
+        m_Luma.resize(std::size_t(width) * std::size_t(height));
+        for (std::int32_t y = 0; y < height; ++y)
+            std::memcpy(m_Luma.data() + std::size_t(y) * std::size_t(width),
+                        luma + std::ptrdiff_t(y) * pitch, std::size_t(width));
         m_Have = true;
         return found;
     }
@@ -109,7 +115,8 @@ private:
         double difference;
     };
 
-    Travel Search(const std::array<Level, 3>& levels, std::int32_t scale) const {
+    Travel Search(const std::array<Level, 3>& levels, const std::uint8_t* luma, std::int32_t pitch,
+                  std::int32_t scale) const {
         // Every shift on the smallest copy; its local minima are the candidates.
         const Level &a = m_Levels[2], &b = levels[2];
         const std::int32_t rx = b.w / 5, ry = b.h / 5, gw = 2 * rx + 1;
@@ -138,7 +145,7 @@ private:
         for (std::size_t level = 2; level-- > 0;) {
             std::sort(places.begin(), places.end(),
                       [](const Place& p, const Place& q) { return p.difference < q.difference; });
-            places.resize(std::min<std::size_t>(places.size(), level == 1 ? 4 : 2));
+            places.resize(std::min<std::size_t>(places.size(), level == 1 ? 8 : 4));
             const std::int32_t reach = level == 1 ? 2 : 1;
             for (Place& place : places) {
                 Place best{2 * place.dx, 2 * place.dy, 1e30};
@@ -154,24 +161,73 @@ private:
         found.accuracy = scale;
         if (places.empty())
             return found;
-        // Of places that match about as well (a pattern that repeats), the shortest travel.
+        // Places that match about as well on the copies (a pattern that repeats, where a place that
+        // falls between the copies' pixels loses to one that does not) are told apart on the
+        // frames themselves; of those that still match about as well, the shortest travel.
         double least = 1e30;
         for (const Place& place : places)
             least = std::min(least, place.difference);
-        const Place* chosen = nullptr;
+        std::vector<Place> close;
         for (const Place& place : places)
+            if (place.difference <= 2 * least)
+                close.push_back(place);
+        double zero = Difference(m_Levels[0], levels[0], 0, 0);
+        if (close.size() > 1) {
+            for (Place& place : close)
+                place = Sharpen(place, luma, pitch, scale);
+            least = 1e30;
+            for (const Place& place : close)
+                least = std::min(least, place.difference);
+            zero = FrameDifference(luma, pitch, 0, 0);
+        } else {
+            close.front().dx *= scale;
+            close.front().dy *= scale;
+        }
+        const Place* chosen = nullptr;
+        for (const Place& place : close)
             if (place.difference <= 1.1 * least &&
                 (!chosen || std::abs(place.dx) + std::abs(place.dy) <
                                 std::abs(chosen->dx) + std::abs(chosen->dy)))
                 chosen = &place;
-        const Place& best = *chosen;
         // A flat or changing picture: no shift that matches clearly better than none.
-        if (best.difference < 0.95 * Difference(m_Levels[0], levels[0], 0, 0)) {
-            found.dx = best.dx * scale;
-            found.dy = best.dy * scale;
+        if (chosen->difference < 0.95 * zero) {
+            found.dx = chosen->dx;
+            found.dy = chosen->dy;
             found.clear = true;
         }
         return found;
+    }
+
+    // The place on the full-size frames (every fourth pixel of every fourth line) around a place
+    // found on the largest copy.
+    Place Sharpen(const Place& place, const std::uint8_t* luma, std::int32_t pitch,
+                  std::int32_t scale) const {
+        Place best{place.dx * scale, place.dy * scale, 1e30};
+        const std::int32_t reach = scale / 2 + 1;
+        for (std::int32_t dy = place.dy * scale - reach; dy <= place.dy * scale + reach; ++dy)
+            for (std::int32_t dx = place.dx * scale - reach; dx <= place.dx * scale + reach; ++dx)
+                if (const double d = FrameDifference(luma, pitch, dx, dy); d < best.difference)
+                    best = {dx, dy, d};
+        return best;
+    }
+
+    double FrameDifference(const std::uint8_t* luma, std::int32_t pitch, std::int32_t dx,
+                           std::int32_t dy) const {
+        const std::int32_t x0 = std::max(0, -dx), x1 = std::min(m_Width, m_Width - dx);
+        const std::int32_t y0 = std::max(0, -dy), y1 = std::min(m_Height, m_Height - dy);
+        if (x1 - x0 < m_Width / 2 || y1 - y0 < m_Height / 2)
+            return 1e30;
+        std::int64_t sum = 0, count = 0;
+        for (std::int32_t y = y0; y < y1; y += 4) {
+            const std::uint8_t* a = m_Luma.data() + std::size_t(y) * std::size_t(m_Width);
+            const std::uint8_t* b = luma + std::ptrdiff_t(y + dy) * pitch + dx;
+            std::int32_t row = 0;
+            for (std::int32_t x = x0; x < x1; x += 4)
+                row += std::abs(int(a[x]) - int(b[x]));
+            sum += row;
+            count += (x1 - x0 + 3) / 4;
+        }
+        return count ? double(sum) / double(count) : 1e30;
     }
 
     static Level Shrink(const std::uint8_t* luma, std::int32_t pitch, std::int32_t width,
@@ -226,6 +282,9 @@ private:
 
     bool m_Have = false;
     std::array<Level, 3> m_Levels;
+    // The previous frame's luma at full size.
+    std::int32_t m_Width = 0, m_Height = 0;
+    std::vector<std::uint8_t> m_Luma;
 };
 
 // One component of the offset that keeps the detector's view of a frame within its reach: the
