@@ -348,6 +348,17 @@ TEST_F(LanguageTexts, EveryMessageSettingsRowHasALabel) {
         EXPECT_FALSE(m_Strings.GetMessageSettingsAt(i).strLabel.empty()) << "row " << i;
 }
 
+// A message the program shows with OK alone states what happens; it asks nothing the user could
+// not answer with that one button.
+TEST_F(LanguageTexts, MessagesWithOnlyOkAskNoQuestion) {
+    for (const char* key : {"Messages.StabilizeWarn"}) {
+        std::string text;
+        ASSERT_TRUE(m_Strings.TryGetStringByKey(key, text)) << key;
+        ASSERT_FALSE(text.empty()) << key;
+        EXPECT_EQ(text.find('?'), std::string::npos) << key << ": " << text;
+    }
+}
+
 // Menu resources: every pop-up has a caption; an item has its own text, or (a place the program
 // fills at run time) a string-table text of its id.
 TEST_F(LanguageTexts, EveryMenuEntryHasText) {
