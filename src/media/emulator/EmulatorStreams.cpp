@@ -114,6 +114,8 @@ void CFileEmulator::InitFormat() {
     } else {
         media::VideoFormatInfo info;
         info.fccHandler = kFourCCBgra;
+        // Uncompressed frames: the name the information page and the file list show.
+        info.codecName = "rawvideo";
         info.pixelFormat = kAttributeBottomUpBgra;
         info.width = info.displayWidth = m_FormatWidth;
         info.height = info.displayHeight = m_FormatHeight;

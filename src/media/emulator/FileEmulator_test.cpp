@@ -573,6 +573,7 @@ TEST(FileEmulator, FormatSizes) {
             EXPECT_EQ(info.width, c.formatWidth);
             EXPECT_EQ(info.pixelFormat, 0x8000001Cu);
             EXPECT_EQ(info.bitrate, EmulatorBitRate(c.formatWidth, c.formatHeight, 30));
+            EXPECT_EQ(info.codecName, "rawvideo");
         }
     }
     EXPECT_EQ(EmulatorBitRate(1280, 720, 25), 737280000);
