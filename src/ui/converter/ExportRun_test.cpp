@@ -18,6 +18,8 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/shell/FileManager.h"
 #include "platform/window/core/CommandBars.h"
+#include "platform/window/core/RibbonBar.h"
+#include "platform/window/core/WindowData.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/converter/ConverterPages.h"
@@ -266,6 +268,41 @@ TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
     EXPECT_EQ(word.load(), 0u);
     EXPECT_EQ(w.m_bAbortConversion.load(), 1);
     EXPECT_EQ(w.GetProgressTexts().speed, "-");
+}
+
+// The editor's ribbon shows the export's run: its window draws each report's figures while the
+// export goes on (a peer keeps what the ribbon held at every redraw).
+TEST_F(ExportWindowTest, TheEditorsRibbonDrawsTheExportsProgress) {
+    struct DrawnProgress final : wk::Peer {
+        std::function<void()> onSync;
+        void Sync(unsigned what) override {
+            if ((what & wk::SyncState) && onSync)
+                onSync();
+        }
+        void Invalidate(const RECT*) override {}
+        void Update() override {}
+        void SetRedraw(bool) override {}
+    };
+    wk::RibbonGroup* g = ribbonHost.conversionTab->AddGroup(25008, "Video conversion");
+    g->Add(wk::ControlProgress, 21019);
+    g->Add(wk::ControlLabel, 21023);
+    wk::RibbonWindow shown;
+    ASSERT_TRUE(shown.Create(ribbonHost.ribbon, &owner));
+    std::vector<std::pair<int, std::string>> drawn; // total bar, elapsed text
+    auto peer = std::make_unique<DrawnProgress>();
+    peer->onSync = [&] {
+        if (w.GetExportRun().State().running)
+            drawn.emplace_back(g->GetControl(0)->GetPos(), g->GetControl(1)->GetCaption());
+    };
+    wk::FindWindowData(shown.m_hWnd)->peer = std::move(peer);
+    h.AnswerTask(wk::IDOK); // the completion message
+    Convert();
+    wk::FindWindowData(shown.m_hWnd)->peer.reset();
+    shown.DestroyWindow();
+    ASSERT_EQ(w.GetExportRun().State().written.size(), 2u);
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_EQ(drawn.back().first, 100);
+    EXPECT_NE(drawn.back().second.find("(100%)"), std::string::npos) << drawn.back().second;
 }
 
 // A finished DVD in the export window: Yes hands the folder to the main window, which opens the
