@@ -3,7 +3,7 @@
 # page; files chosen with Add files appear in the list with their sizes and in the compilation's
 # size line, a created folder appears in the tree and is renamed in its tree label, a folder
 # dropped onto that tree row goes into it, and switching to DVD burning asks before it starts a
-# new image with the AUDIO_TS and VIDEO_TS folders.
+# new image with the AUDIO_TS and VIDEO_TS folders; "Close all files" empties the compilation.
 #
 # usage: burner.sh QUILLCUT QCDRIVE
 QUILLCUT=$1 QCDRIVE=$2
@@ -52,6 +52,10 @@ check_eq "the size line shows the image in MiB" $((BLOCKS * 2048 / 1048576)) "$(
 screen
 cp "$WORK/screen.png" "$WORK/files.png"
 check "the rows read on the screen" seen movie.bin "Zarnik Disc Burner" "$WORK/files.png"
+check "the Modified column shows the time whole" seen "[0-9][0-9]:[0-9][0-9]" "Zarnik Disc Burner" \
+    "$WORK/files.png"
+check_eq "Close all files is offered with files listed" true \
+    "$(drive update 25033 to "$W" | json .enabled)"
 
 # ---- Create folder: a new folder in the tree and the list
 drive command 25030 to "$W" >/dev/null
@@ -112,6 +116,12 @@ drive settle >/dev/null
 check_eq "only the VOB is taken" VTS_01_1.VOB "$(burner '[.rows[].name] | join(" ")')"
 screen
 cp "$WORK/screen.png" "$WORK/dvd.png"
+
+# ---- Close all files empties the compilation; DVD burning keeps its two folders
+drive command 25033 to "$W" >/dev/null
+drive settle >/dev/null
+check_eq "the files are closed" "AUDIO_TS VIDEO_TS 0" \
+    "$(burner '"\([.tree.folders[].name] | join(" ")) \(.rows | length)"')"
 
 drive command 34829 to "$W" >/dev/null
 check "the window closed" wait_form export false

@@ -51,6 +51,8 @@ check_eq "the time text" "00:00/00:30" "$(conv .preview.time)"
 check_eq "the input width" "$FW pixels" "$(conv '.info.input.video[0]')"
 check_eq "the input height" "$FH pixels" "$(conv '.info.input.video[1]')"
 check_eq "the output width" "$FW pixels" "$(conv '.info.output.video[0]')"
+check_eq "the input's codec: the project's uncompressed pictures" rawvideo \
+    "$(conv '.info.input.video[5]')"
 check_eq "the title set of the project" '["Movie 1"]' "$(conv '.title_sets.items' | jq -c .)"
 check_eq "one audio track" 1 "$(conv '.audio_tracks.items | length')"
 check_eq "the aspect modes of the MP4" '["No correction","Reaspect image"]' \
