@@ -2,7 +2,7 @@
 
 #include "base/resources/ResourceStore.h"
 #include "ui/burner/BurnerPanel.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/UiDetails.h"
 #include "ui/uihelpers/UiHelpers.h"

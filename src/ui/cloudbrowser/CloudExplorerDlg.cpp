@@ -12,7 +12,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ImageManager.h"
 #include "platform/window/core/Menu.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/uihelpers/MenuResource.h"
 #include "ui/uihelpers/ShellTypeInfo.h"

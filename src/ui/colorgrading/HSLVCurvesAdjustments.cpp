@@ -11,7 +11,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/colorgrading/GradingPageCommon.h"
 #include "ui/colorpages/CurvePagesCommon.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
 #include "ui/uihelpers/UiHelpers.h"

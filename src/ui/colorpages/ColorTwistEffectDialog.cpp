@@ -13,7 +13,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/uihelpers/UiDetails.h"
 

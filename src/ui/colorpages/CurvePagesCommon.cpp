@@ -5,8 +5,8 @@
 #include "base/langstrings/LanguageManager.h"
 #include "model/objectbase/BaseEffectsParams.h"
 #include "platform/window/core/Menu.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/controls/PopupHandler.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/MenuResource.h"
 
 namespace qc::ui {

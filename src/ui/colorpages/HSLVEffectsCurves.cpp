@@ -9,7 +9,7 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/uihelpers/UiDetails.h"
 

@@ -30,7 +30,7 @@ double Round(double v) {
     return std::round(v);
 } // halves away from zero
 
-bool Contains(const RECT& r, POINT pt) {
+bool PointInRect(const RECT& r, POINT pt) {
     return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
 }
 
@@ -130,7 +130,7 @@ int CSplineView::HitTestBand(int height, POINT pt) const {
         GetBandPoint(i, m_nLeftMargin, x, y);
         const int left = int(i == 0 ? Round(x0 - m_dDash) : Round(x - half - 1));
         const RECT column{left, 0, int(Round(x + half + 1)), height};
-        if (Contains(column, pt)) {
+        if (PointInRect(column, pt)) {
             return i;
         }
     }
@@ -146,7 +146,7 @@ RECT CSplineView::GetResetRect() const {
 }
 
 void CSplineView::SetHandCursorIn(const RECT& r, POINT pt) const {
-    if (Contains(r, pt)) {
+    if (PointInRect(r, pt)) {
         wk::SetCursor(m_hHandCursor);
     }
 }
@@ -254,7 +254,7 @@ void CSplineView::OnCaptureChanged(wk::Wnd*) {
 }
 
 void CSplineView::OnLButtonDblClk(UINT, POINT pt) {
-    if (m_nLeftMargin == -1 || m_nHotBand != -1 || !Contains(GetResetRect(), pt)) {
+    if (m_nLeftMargin == -1 || m_nHotBand != -1 || !PointInRect(GetResetRect(), pt)) {
         return;
     }
     wk::SetCursor(m_hHandCursor);

@@ -10,10 +10,10 @@
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterTexts.h"
-#include "ui/dialogs/DialogKit.h"
 
 namespace qc::ui {
 

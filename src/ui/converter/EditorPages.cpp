@@ -1,8 +1,8 @@
 #include "ui/converter/EditorPages.h"
 
 #include "platform/win/Log.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/converter/EditorPanel.h"
-#include "ui/dialogs/DialogKit.h"
 
 namespace qc::ui {
 

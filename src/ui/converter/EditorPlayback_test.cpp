@@ -16,9 +16,9 @@
 #include "platform/media/core/Frames.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/converter/ScreenShot.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/player/EmbeddedPlayer.h"
 #include "ui/player/PlayerWindowTestDoubles.h"
 

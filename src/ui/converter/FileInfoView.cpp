@@ -13,11 +13,11 @@
 #include "platform/window/core/ReportColumn.h"
 #include "platform/window/core/ReportRecord.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/ExportRun.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {

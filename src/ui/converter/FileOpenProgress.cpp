@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "platform/window/core/App.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/converter/ConverterTexts.h"
-#include "ui/dialogs/DialogKit.h"
 
 namespace qc::ui {
 

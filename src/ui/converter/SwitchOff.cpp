@@ -2,7 +2,7 @@
 
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

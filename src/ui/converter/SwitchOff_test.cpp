@@ -5,7 +5,7 @@
 #include "base/appparams/AppParameters.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 namespace {

@@ -8,10 +8,10 @@
 #include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
 #include "ui/automation/JsonWriter.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/converter/ConverterPages.h"
 #include "ui/converter/ConverterPanel.h"
 #include "ui/converter/ConverterTexts.h"
-#include "ui/dialogs/DialogKit.h"
 
 namespace qc::ui {
 

@@ -6,9 +6,9 @@
 
 #include "platform/win/Text.h"
 #include "platform/window/core/PropertyGridItems.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/AnimationFrameOps.h"
 #include "ui/dialogs/CroppingEditorDlg.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/uihelpers/MenuResource.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "settings/appsettings/AppSettings.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -15,7 +15,7 @@
 #include "model/project/ProjectsManager.h"
 #include "platform/win/Log.h"
 #include "platform/window/core/Controls.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/uihelpers/ThemedWindows.h"
 
 namespace qc::ui {

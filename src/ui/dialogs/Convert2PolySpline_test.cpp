@@ -16,7 +16,7 @@
 #include "model/project/ProjectTestDoubles.h"
 #include "model/project/Scene.h"
 #include "platform/window/headless/Harness.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "platform/win/Text.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -13,7 +13,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/propertygrid/PropertyGridEx.h"
 
 namespace qc::ui {

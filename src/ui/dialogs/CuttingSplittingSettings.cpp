@@ -1,6 +1,6 @@
 #include "ui/dialogs/CuttingSplittingSettings.h"
 
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -10,7 +10,7 @@
 #include "model/project/ProjectSettings.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/WindowPlacement.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/taskmessage/MessageBoxes.h"
 
 namespace qc::ui {

@@ -9,7 +9,7 @@
 #include "objects/shapes/BaseShapeObject.h"
 #include "pixel/agg_ext/GradientFunctions.h"
 #include "platform/win/Log.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/ObjectViewRedraw.h"
 #include "ui/taskmessage/MessageBoxes.h"

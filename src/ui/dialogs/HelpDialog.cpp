@@ -5,7 +5,7 @@
 
 #include "base/resources/ResourceStore.h"
 #include "platform/win/Text.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/TextEditor.h"
 
 namespace qc::ui {

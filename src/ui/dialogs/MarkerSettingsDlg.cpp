@@ -6,7 +6,7 @@
 #include "model/project/SceneSettings.h"
 #include "platform/win/Text.h"
 #include "platform/window/core/Gallery.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/ribbon/ColorGalleries.h"
 
 namespace qc::ui {

@@ -7,8 +7,8 @@
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/win/Text.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/CroppingEditorDlg.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/ObjectEditorEffects.h"
 #include "ui/taskmessage/MessageBoxes.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -17,7 +17,7 @@ namespace qc::ui {
 
 namespace {
 
-constexpr DWORD kQuestionYesNo = 0x506;
+constexpr DWORD kModeQuestionYesNo = 0x506;
 constexpr UINT kMoveCommands[] = {22078, 22079, 22080, 22081};
 
 std::string RowText(const CBaseObject& o) {
@@ -159,7 +159,7 @@ bool CCroppingEditor::OnObjectModeCommand(UINT command) {
         m_pShown = nullptr;
     }
     if (command == kRemoveAllEffects) {
-        if (MessageBoxId(24057, kQuestionYesNo, this) != wk::IDYES)
+        if (MessageBoxId(24057, kModeQuestionYesNo, this) != wk::IDYES)
             return false;
         const std::vector<CBaseObject*> all = Effects();
         container->RemoveObjects(all);

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/win/Text.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -4,7 +4,7 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -8,7 +8,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/appsettings/AppSettings.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/templates/TemplatesPreviewPane.h"

@@ -6,7 +6,7 @@
 #include "model/objectbase/BaseObject.h"
 #include "model/objectbase/LayersCollection.h"
 #include "platform/window/core/PropertyGridItems.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/uihelpers/ReportHelpers.h"
 
 namespace qc::ui {

@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "platform/win/Text.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

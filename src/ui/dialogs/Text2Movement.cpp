@@ -20,7 +20,7 @@
 #include "settings/appsettings/AppSignals.h"
 #include "settings/appsettings/TemplateAction.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/sourceviewer/SourceViewer.h"
 #include "ui/templates/TemplatesPane.h"

@@ -10,7 +10,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/taskmessage/MessageBoxes.h"
 
 namespace qc::ui {

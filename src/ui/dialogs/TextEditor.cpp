@@ -6,7 +6,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/DataExchange.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/taskmessage/MessageBoxes.h"
 

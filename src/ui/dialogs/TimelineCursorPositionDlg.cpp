@@ -9,7 +9,7 @@
 
 #include "model/container/ObjectsContainer.h"
 #include "platform/win/Text.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

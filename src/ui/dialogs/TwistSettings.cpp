@@ -8,7 +8,7 @@
 #include "model/params/ParameterComplexLong.h"
 #include "platform/win/Text.h"
 #include "settings/appsettings/AppSettings.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/ObjectViewRedraw.h"
 #include "ui/taskmessage/MessageBoxes.h"
 

@@ -5,8 +5,8 @@
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudCredentials.h"
 #include "settings/params/AppParams.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/CloudCredentialPrompt.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/dialogs/HelpDialog.h"
 

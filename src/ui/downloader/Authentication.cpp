@@ -4,7 +4,7 @@
 
 #include "media/webtask/WebTask.h"
 #include "platform/window/core/CommonDialogs.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/downloader/Downloader.h"
 
 namespace qc::ui::downloader {

@@ -5,7 +5,7 @@
 
 #include "platform/registry/Profile.h"
 #include "platform/win/Log.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui::downloader {
 

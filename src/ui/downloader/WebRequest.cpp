@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "platform/window/core/App.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/downloader/Authentication.h"
 #include "ui/downloader/Downloader.h"
 

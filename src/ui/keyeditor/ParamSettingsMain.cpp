@@ -11,7 +11,7 @@
 #include "platform/window/core/WindowPlacement.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/timeline/TimeLineManager.h"
 

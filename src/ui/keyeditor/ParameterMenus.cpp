@@ -12,7 +12,7 @@
 #include "platform/window/core/Gallery.h"
 #include "platform/window/core/Menu.h"
 #include "ui/commands/CommandIds.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/keyeditor/ParameterSettings.h"
 #include "ui/ribbon/RibbonGalleries.h"
 #include "ui/uihelpers/MenuResource.h"

@@ -10,7 +10,7 @@
 #include "model/params/KeyValue.h"
 #include "platform/window/core/Controls.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/keypoints/RhytmicSettings.h"
 #include "ui/keypoints/TelemetrySettings.h"
 

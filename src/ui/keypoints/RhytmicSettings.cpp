@@ -14,7 +14,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Controls.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/keypoints/ParamTemplateDialogs.h"
 #include "ui/splineeditor/SplineEditorTestSupport.h"
 

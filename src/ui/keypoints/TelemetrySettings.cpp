@@ -8,7 +8,7 @@
 #include "model/params/KeyValue.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 namespace {

@@ -11,7 +11,7 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"
 

@@ -10,7 +10,7 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/scopes/ScopesQueue.h"
 #include "ui/uihelpers/Eyedropper.h"
 #include "ui/uihelpers/UiDetails.h"

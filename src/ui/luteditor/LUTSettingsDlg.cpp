@@ -18,7 +18,7 @@
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
 #include "ui/colorpages/CurvePagesCommon.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/luteditor/ColorAdjustmentsPane.h"
 #include "ui/luteditor/ColorCorrectionCoeffsPane.h"

@@ -7,7 +7,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/Controls.h"
 #include "ui/automation/JsonWriter.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -12,7 +12,7 @@
 #include "settings/params/AppParams.h"
 #include "ui/automation/JsonWriter.h"
 #include "ui/commandbars/ReportControlState.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/ProgressDialog.h"
 #include "ui/player/EmbeddedPlayer.h"
 #include "ui/resdialogs/DialogSupport.h"

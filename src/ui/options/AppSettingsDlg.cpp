@@ -11,7 +11,7 @@
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -7,7 +7,7 @@
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/PropertyGrid.h"
 #include "platform/window/core/PropertyGridItems.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/propertygrid/CustomPropertyGrid.h"
 
 namespace qc::ui {

@@ -17,7 +17,7 @@
 #include "platform/registry/Registry.h"
 #include "platform/win/Log.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
 
 namespace qc::ui {

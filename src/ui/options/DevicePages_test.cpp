@@ -22,7 +22,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "settings/params/AppParamsDocument.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/UserCredentialsDlg.h"
 #include "ui/options/AppSettingsDlg.h"
 #include "ui/options/OptionPages.h"

@@ -16,8 +16,8 @@
 #include "platform/window/core/RibbonBar.h"
 #include "settings/params/AppParams.h"
 #include "ui/commandbars/BarLayout.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/controls/XTPEditEx.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/shortcuts/ExchangeXml.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 

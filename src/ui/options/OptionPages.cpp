@@ -8,7 +8,7 @@
 #include "base/langstrings/LanguageManager.h"
 #include "platform/window/core/PropertyGridItems.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/options/ColorsPage.h"
 #include "ui/options/HotkeysPage.h"
 #include "ui/propertygrid/CustomPropertyGrid.h"

@@ -11,7 +11,7 @@
 #include "platform/media/core/Formats.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/win/Log.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/uihelpers/UiDetails.h"
 
 namespace qc::ui {

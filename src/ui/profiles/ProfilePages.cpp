@@ -9,7 +9,7 @@
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/ProcessorKeys.h"
 #include "platform/win/Log.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/profiles/CodecSettings.h"
 #include "ui/profiles/ProfilesEditor.h"
 

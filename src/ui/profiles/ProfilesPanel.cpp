@@ -8,7 +8,7 @@
 #include "platform/window/core/DpiScale.h"
 #include "settings/appregistry/RegistrySettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/profiles/ProfilesEditor.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/UiDetails.h"

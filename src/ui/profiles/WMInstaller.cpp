@@ -4,7 +4,7 @@
 #include "base/fsutil/ShellFolders.h"
 #include "platform/registry/Registry.h"
 #include "platform/win/Log.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/taskmessage/TaskMessage.h"
 #include "ui/uihelpers/DownloadProgress.h"
 

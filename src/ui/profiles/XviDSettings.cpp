@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 

@@ -6,7 +6,7 @@
 
 #include "platform/media/classes/Create.h"
 #include "platform/window/headless/Harness.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 namespace qc::ui {
 namespace {

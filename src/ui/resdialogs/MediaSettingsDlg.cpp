@@ -17,7 +17,7 @@
 #include "settings/appsettings/PlayerAudio.h"
 #include "settings/appsettings/PlayerAudioAdapter.h"
 #include "ui/canvas/CanvasPresenter.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"
 #include "ui/scene/SceneAdding.h"

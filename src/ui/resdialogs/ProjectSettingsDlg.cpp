@@ -14,7 +14,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/WindowPlacement.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/resdialogs/DialogSupport.h"

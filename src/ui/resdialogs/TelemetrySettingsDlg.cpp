@@ -13,7 +13,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "platform/window/core/WindowPlacement.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/FileDialogEx.h"
 #include "ui/resdialogs/DialogSupport.h"
 #include "ui/resdialogs/ResourceSettingsDlg.h"

@@ -9,7 +9,7 @@
 #include "platform/window/core/Controls.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/wizards/FileWizardBG.h"
 
 namespace qc::ui {

@@ -18,8 +18,8 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/CroppingEditorDlg.h"
-#include "ui/dialogs/DialogKit.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/uihelpers/ThemedWindows.h"
 

@@ -30,7 +30,7 @@
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/player/PlayerWindowTestDoubles.h"
 #include "ui/templates/TemplatesPane.h"
 #include "ui/wizards/FileSequenceWizard.h"

@@ -18,7 +18,7 @@
 #include "platform/window/core/Theme.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 
 namespace qc::ui {

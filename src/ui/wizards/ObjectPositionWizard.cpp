@@ -18,7 +18,7 @@
 #include "model/project/SceneSettings.h"
 #include "platform/registry/Registry.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/dialogs/TelemetrySelect.h"
 #include "ui/wizards/FileWizardBG.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"

@@ -21,7 +21,7 @@
 #include "platform/window/core/App.h"
 #include "platform/window/core/Menu.h"
 #include "settings/params/AppParams.h"
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 #include "ui/wizards/SiblingTools.h"
 
 namespace qc::ui {

@@ -1,4 +1,4 @@
-#include "ui/dialogs/DialogKit.h"
+#include "ui/controls/DialogKit.h"
 
 #include <algorithm>
 #include <cctype>

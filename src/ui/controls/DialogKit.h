@@ -1,5 +1,5 @@
 #pragma once
-// What the dialogs here share: their built-in English templates (registered once, by id, so a
+// What the windows' dialogs share: their built-in English templates (registered once, by id, so a
 // translated template registered for the interface language replaces them) and small helpers.
 
 #include <functional>
