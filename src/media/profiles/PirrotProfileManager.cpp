@@ -4,8 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
-
 #include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/ProfileLists.h"
@@ -34,19 +32,6 @@ const std::array<std::int32_t, kRecorderFormatCount> RecorderFormatOrder = {4, 0
                                                                             7, 6, 8, 5};
 
 namespace {
-
-// Whether the folder is there or could be made: its nearest existing ancestor is a writable folder.
-bool FolderCouldHold(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::path at = folder;
-    while (!at.empty() && !std::filesystem::exists(at, error)) {
-        if (at == at.parent_path())
-            return false;
-        at = at.parent_path();
-    }
-    return !at.empty() && std::filesystem::is_directory(at, error) &&
-           ::access(at.c_str(), W_OK) == 0;
-}
 
 bool ValidFormat(std::int32_t format) {
     return format >= 0 && format < kRecorderFormatCount;

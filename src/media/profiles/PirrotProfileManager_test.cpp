@@ -1,11 +1,14 @@
 #include "media/profiles/PirrotProfileManager.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 #include "LogCapture.h"
 #include "TestEnvironment.h"
+#include "Unprivileged.h"
 #include "platform/media/classes/Create.h"
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/MediaKeys.h"
@@ -230,6 +233,29 @@ TEST_F(PirrotProfileManagerTest, AListerRestoresWithoutWritingAnything) {
     again.SetFormat(0);
     ASSERT_EQ(again.GetProfileCount(), 1);
     EXPECT_EQ(NameAt(again, 0), "factory 2");
+    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+}
+
+// A data folder that cannot be made: the lookup and the save both take the folder beside the
+// factory files.
+TEST_F(PirrotProfileManagerTest, FallbackFolderWhenTheDataFolderCannotBeMade) {
+    const fs::path locked = test::TestRoot() / "locked";
+    fs::create_directories(locked);
+    ::chmod(locked.c_str(), 0555);
+    ::setenv("XDG_DATA_HOME", (locked / "data").c_str(), 1);
+    fs::permissions(test::TestRoot(), fs::perms::all, fs::perm_options::add);
+    fs::permissions(install, fs::perms::all, fs::perm_options::add);
+    fs::permissions(install + "PirrotProfiles", fs::perms::all, fs::perm_options::add);
+    const int result = test::RunUnprivileged([&] {
+        CPirrotProfileManager m("Pirrot", "PirrotProfiles", Options());
+        m.SetFormat(0);
+        if (m.GetUserProfilePath(false) != install + "PirrotProfiles/Changed/MP3Profiles.prop")
+            return 1;
+        m.DeleteProfile(0);
+        m.SaveProfiles();
+        return fs::exists(install + "PirrotProfiles/Changed/MP3Profiles.prop") ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0);
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
 }
 

@@ -17,6 +17,9 @@ media::Ref<media::IPropertyBag> ProfileAt(media::IProfileSystem* system, std::in
 // Writes the list to the user's profile file at path (nothing without a list); a failure is
 // logged with the path.
 void SaveProfileList(media::IProfileSystem* system, const std::string& path);
+// Whether the folder is there or could be made: its nearest existing ancestor is a folder this
+// process may write (looking a profile file up creates no folder).
+bool FolderCouldHold(const std::string& folder);
 // Puts the document at the index (-1: current) when the index is within the list.
 void ReplaceProfileAt(media::IProfileSystem* system, media::IPropertyBag* document,
                       std::int32_t index, std::int32_t current);

@@ -697,6 +697,18 @@ void ReplaceProfileAt(media::IProfileSystem* system, media::IPropertyBag* docume
         system->SetProfile(index, document);
 }
 
+bool FolderCouldHold(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::path at = folder;
+    while (!at.empty() && !std::filesystem::exists(at, error)) {
+        if (at == at.parent_path())
+            return false;
+        at = at.parent_path();
+    }
+    return !at.empty() && std::filesystem::is_directory(at, error) &&
+           ::access(at.c_str(), W_OK) == 0;
+}
+
 void SaveProfileList(media::IProfileSystem* system, const std::string& path) {
     if (!system)
         return;
@@ -927,9 +939,13 @@ media::Ref<media::IPropertyBag> CProfileManager::CreateProfile(const std::string
 
 namespace {
 
-// The user's data folder ("<data>/"), or empty when it cannot be made.
-std::string DataFolder() {
-    return fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, true);
+// The user's data folder ("<data>/"), or empty when it cannot be made (or, looking up only,
+// could not be).
+std::string DataFolder(bool create) {
+    std::string folder = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, create);
+    if (!create && !folder.empty() && !FolderCouldHold(folder))
+        folder.clear();
+    return folder;
 }
 
 } // namespace
@@ -940,13 +956,13 @@ std::string CProfileManager::GetUserProfilePath(bool createFolders) const {
     const std::int32_t type = GetOutputFormatType();
     const std::string file = std::string(DeviceGroupTable[std::size_t(m_nGroup)].filePrefix) +
                              OutputFormatTable[std::size_t(type)].profileFile;
-    std::string folder = DataFolder();
+    std::string folder = DataFolder(createFolders);
     if (!folder.empty()) {
         if (!fsutil::AppendSubfolder(folder, "Tolvane", createFolders) ||
             !fsutil::AppendSubfolder(folder, m_strProduct, createFolders) ||
             !fsutil::AppendSubfolder(folder, "Profiles", createFolders)) {
             QC_LOG_ERROR("Cannot create the profile folder %s", folder.c_str());
-        } else {
+        } else if (createFolders || FolderCouldHold(folder)) {
             return folder + file;
         }
     }
