@@ -10,7 +10,7 @@
 #include "platform/window/core/Controls.h"
 #include "settings/appsettings/AppSettings.h"
 #include "ui/dialogs/ConvertToMovement.h"
-#include "ui/dialogs/Text2Movement.h"
+#include "ui/templatedialogs/Text2Movement.h"
 
 #include <algorithm>
 #include <cmath>

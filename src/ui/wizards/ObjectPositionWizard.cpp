@@ -19,7 +19,7 @@
 #include "platform/registry/Registry.h"
 #include "settings/params/AppParams.h"
 #include "ui/controls/DialogKit.h"
-#include "ui/dialogs/TelemetrySelect.h"
+#include "ui/templatedialogs/TelemetrySelect.h"
 #include "ui/wizards/FileWizardBG.h"
 #include "ui/wizards/WizardProjectSettingsDlg.h"
 

@@ -1,4 +1,4 @@
-#include "ui/dialogs/TelemetrySelect.h"
+#include "ui/templatedialogs/TelemetrySelect.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +19,7 @@ namespace {
 constexpr UINT kAdd = 2453;
 constexpr int kButtonStrip = 40, kPaneWidth = 200, kGalleryWidth = 300;
 
-wk::DialogTemplate MakeTemplate() {
+wk::DialogTemplate MakeTelemetryTemplate() {
     wk::DialogTemplate t;
     t.id = IDD_TELEMETRY_SELECT;
     t.caption = "Telemetry templates";
@@ -37,7 +37,7 @@ int Px(int v) {
     return wk::MulDiv(v, wk::Dpi().x, 96);
 }
 
-int LanguageId() {
+int InterfaceLanguageId() {
     const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
     return app ? app->GetCurrentLanguage() : 0;
 }
@@ -52,13 +52,13 @@ WK_ON_WM_SIZE()
 WK_END_MESSAGE_MAP()
 
 CTelemetrySelect::CTelemetrySelect(wk::Wnd* parent) : wk::Dialog(IDD_TELEMETRY_SELECT, parent) {
-    dlg::EnsureTemplate(IDD_TELEMETRY_SELECT, MakeTemplate);
+    dlg::EnsureTemplate(IDD_TELEMETRY_SELECT, MakeTelemetryTemplate);
 }
 
 CTelemetrySelect::~CTelemetrySelect() = default;
 
 std::string CTelemetrySelect::PlacementKey() {
-    return "CTelemetrySelect" + std::to_string(LanguageId());
+    return "CTelemetrySelect" + std::to_string(InterfaceLanguageId());
 }
 
 std::string& CTelemetrySelect::BuiltInListPath() {

@@ -15,7 +15,7 @@
 #include "platform/window/core/DockingFrames.h"
 #include "platform/window/core/DockingPane.h"
 #include "ui/canvas/EditorConversions.h"
-#include "ui/dialogs/Text2MovementParams.h"
+#include "ui/templatedialogs/Text2MovementParams.h"
 
 class CBaseObject;
 

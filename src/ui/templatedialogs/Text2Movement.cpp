@@ -1,4 +1,4 @@
-#include "ui/dialogs/Text2Movement.h"
+#include "ui/templatedialogs/Text2Movement.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // "Telemetry templates" over a small catalogue: which templates it offers, when "Add" is on, what
 // OK gives (only template files that are there), the first built-in quick-access entry chosen at
 // open, answers by node id, and the placement kept per interface language.
-#include "ui/dialogs/TelemetrySelect.h"
+#include "ui/templatedialogs/TelemetrySelect.h"
 
 #include <gtest/gtest.h>
 

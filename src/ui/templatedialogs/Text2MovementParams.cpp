@@ -1,4 +1,4 @@
-#include "ui/dialogs/Text2MovementParams.h"
+#include "ui/templatedialogs/Text2MovementParams.h"
 #include "platform/window/core/PaintCanvas.h"
 #include "settings/catalogue/EffectTemplate.h"
 

@@ -1,6 +1,6 @@
 // The text conversion settings dialog answered through queued answers: the record read back from
 // its controls with each kind's rules, the caption per kind, "Move to sprite" and Cancel.
-#include "ui/dialogs/Text2Movement.h"
+#include "ui/templatedialogs/Text2Movement.h"
 
 #include <gtest/gtest.h>
 
