@@ -939,13 +939,9 @@ media::Ref<media::IPropertyBag> CProfileManager::CreateProfile(const std::string
 
 namespace {
 
-// The user's data folder ("<data>/"), or empty when it cannot be made (or, looking up only,
-// could not be).
-std::string DataFolder(bool create) {
-    std::string folder = fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, create);
-    if (!create && !folder.empty() && !FolderCouldHold(folder))
-        folder.clear();
-    return folder;
+// The user's data folder ("<data>/"), or empty when it cannot be made.
+std::string DataFolder() {
+    return fsutil::GetShellFolder(fsutil::CSIDL_APPDATA, true);
 }
 
 } // namespace
@@ -956,13 +952,13 @@ std::string CProfileManager::GetUserProfilePath(bool createFolders) const {
     const std::int32_t type = GetOutputFormatType();
     const std::string file = std::string(DeviceGroupTable[std::size_t(m_nGroup)].filePrefix) +
                              OutputFormatTable[std::size_t(type)].profileFile;
-    std::string folder = DataFolder(createFolders);
+    std::string folder = DataFolder();
     if (!folder.empty()) {
         if (!fsutil::AppendSubfolder(folder, "Tolvane", createFolders) ||
             !fsutil::AppendSubfolder(folder, m_strProduct, createFolders) ||
             !fsutil::AppendSubfolder(folder, "Profiles", createFolders)) {
             QC_LOG_ERROR("Cannot create the profile folder %s", folder.c_str());
-        } else if (createFolders || FolderCouldHold(folder)) {
+        } else {
             return folder + file;
         }
     }

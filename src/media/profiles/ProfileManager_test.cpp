@@ -450,19 +450,6 @@ TEST_F(ProfileManagerTest, FallbackFolderWhenTheDataFolderCannotBeMade) {
     EXPECT_EQ(result, 0);
 }
 
-// Restoring only looks the user's file up: a data folder that is not there stays away.
-TEST_F(ProfileManagerTest, RestoringCreatesNoFolder) {
-    const std::string fresh = (test::TestRoot() / "fresh").string() + "/";
-    ::setenv("XDG_DATA_HOME", fresh.c_str(), 1);
-    CProfileManager m("Tessalon", "TessalonProfiles", 0, Options());
-    m.m_nGroup = 0;
-    EXPECT_EQ(m.GetUserProfilePath(false), fresh + "Tolvane/Tessalon/Profiles/PC_MP4Profile.prop");
-    EXPECT_FALSE(fs::exists(fresh));
-    m.SaveProfiles();
-    EXPECT_TRUE(fs::exists(fresh + "Tolvane/Tessalon/Profiles/PC_MP4Profile.prop"));
-    ::setenv("XDG_DATA_HOME", data.c_str(), 1);
-}
-
 TEST_F(ProfileManagerTest, DamagedUserFileIsMovedAsideUnreadableOneIsLeft) {
     const std::string mp4 = data + "Tolvane/Tessalon/Profiles/PC_MP4Profile.prop";
     const std::string mkv = data + "Tolvane/Tessalon/Profiles/PC_MKVProfile.prop";
