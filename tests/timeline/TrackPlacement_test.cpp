@@ -91,14 +91,14 @@ TEST_F(TrackPlacement, DraggedBlocksGoToTheNearestGap) {
     }
 }
 
-// After a drag step the overlaps of the row's objects are their mixes; the row's first mix-in
-// and last mix-out are 0.
+// After a drag step the overlaps of the row's objects are their mixes; a clip's own opening and
+// closing transitions that no clip overlaps (the row's first mix-in, its last mix-out) stay.
 TEST_F(TrackPlacement, OverlapsBecomeMixes) {
     Scene(Join({Clip("A", 0, 100, 7, 0), Clip("B", 88, 100, 0, 0), Clip("C", 300, 50, 0, 9)}));
     session->Row(0)->AdjustBlockPosition(nullptr, wk::kTrackDragMove);
-    EXPECT_EQ(Mixes("A"), std::make_pair(0, 12));
+    EXPECT_EQ(Mixes("A"), std::make_pair(7, 12));
     EXPECT_EQ(Mixes("B"), std::make_pair(12, 0));
-    EXPECT_EQ(Mixes("C"), std::make_pair(0, 0));
+    EXPECT_EQ(Mixes("C"), std::make_pair(0, 9));
 }
 
 // A clip raised to mix by overlap that lands inside a clip with mixes, dragged from its left, is

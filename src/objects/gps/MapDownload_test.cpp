@@ -373,7 +373,7 @@ TEST(MapTiles, BadRepliesFailTheTile) {
         EXPECT_EQ(tiles.requests, mode == TileServer::NotFound ? kTileAttempts : 1);
     }
     for (const std::string& url : {odd.Base() + "/loop", odd.Base() + "/huge",
-                                  std::string("file:///etc/passwd"), std::string("ftp://x/y")}) {
+                                   std::string("file:///etc/passwd"), std::string("ftp://x/y")}) {
         std::atomic<bool> ok{true};
         DownloadTileTask(url, cell.data(), 1024, 1, ok);
         EXPECT_FALSE(ok) << url;

@@ -60,7 +60,8 @@ int NextAlignment(int current) {
 
 int AlignmentOfCommand(int command) {
     const UINT id = UINT(command);
-    return id >= ID_KEYS_ALIGN_LEFT && id <= ID_KEYS_ALIGN_RIGHT ? int(id - ID_KEYS_ALIGN_LEFT) : -1;
+    return id >= ID_KEYS_ALIGN_LEFT && id <= ID_KEYS_ALIGN_RIGHT ? int(id - ID_KEYS_ALIGN_LEFT)
+                                                                 : -1;
 }
 
 double ZoomFromSlider(double s) {
