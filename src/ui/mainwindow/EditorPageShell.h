@@ -8,8 +8,8 @@
 #include "model/project/PlaybackHosts.h"
 #include "ui/editor/QuillcutDlg.h"
 #include "ui/mainwindow/ProjectShell.h"
-#include "ui/resourcespane/host/ResourcesPaneHost.h"
-#include "ui/sourceviewer/host/SourceViewerHost.h"
+#include "ui/panehosts/ResourcesPaneHost.h"
+#include "ui/panehosts/SourceViewerHost.h"
 
 namespace qc::ui {
 

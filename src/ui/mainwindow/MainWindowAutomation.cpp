@@ -8,12 +8,12 @@
 #include "ui/automation/WindowDescribe.h"
 #include "ui/mainwindow/MainWindowAutomation.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/panehosts/SourceViewerHost.h"
+#include "ui/panehosts/TemplatesPaneHost.h"
 #include "ui/player/EmbeddedPlayer.h"
 #include "ui/player/PlayerWindow.h"
 #include "ui/scene/SceneDlg.h"
 #include "ui/sourceviewer/SourceViewer.h"
-#include "ui/sourceviewer/host/SourceViewerHost.h"
-#include "ui/templates/host/TemplatesPaneHost.h"
 #include "ui/timeline/TimeLineManager.h"
 
 namespace qc::ui {

@@ -30,8 +30,8 @@
 #include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/MovementMaps.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
+#include "ui/panehosts/ResourcesPaneHost.h"
 #include "ui/resourcespane/ResourcesPane.h"
-#include "ui/resourcespane/host/ResourcesPaneHost.h"
 
 namespace qc::ui {
 

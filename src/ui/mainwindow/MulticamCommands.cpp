@@ -17,9 +17,9 @@
 #include "ui/mainwindow/MulticamCommands.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/multicam/MulticamLayout.h"
+#include "ui/panehosts/SourceViewerHost.h"
 #include "ui/resourcespane/ResourceRows.h"
 #include "ui/sourceviewer/SourceViewer.h"
-#include "ui/sourceviewer/host/SourceViewerHost.h"
 
 namespace qc::ui {
 
