@@ -946,9 +946,17 @@ wxSize ToolkitMinimumSize(wxWindow* widget) {
     GtkWidget* g = widget ? widget->GetHandle() : nullptr;
     if (!g)
         return wxSize(0, 0);
+    // Measured without the size request the last SetSize left on the widget: with it GTK answers
+    // that size, and a box once laid out wide would never get narrower again.
+    gint requestedWidth = -1, requestedHeight = -1;
+    gtk_widget_get_size_request(g, &requestedWidth, &requestedHeight);
+    if (requestedWidth >= 0 || requestedHeight >= 0)
+        gtk_widget_set_size_request(g, -1, -1);
     gint width = 0, height = 0;
     gtk_widget_get_preferred_width(g, &width, nullptr);
     gtk_widget_get_preferred_height(g, &height, nullptr);
+    if (requestedWidth >= 0 || requestedHeight >= 0)
+        gtk_widget_set_size_request(g, requestedWidth, requestedHeight);
     // A hidden widget measures 0 x 0: the size kept when it was measured shown still holds.
     const wxSize kept = widget->GetMinSize();
     return wxSize(std::max(width, kept.x), std::max(height, kept.y));

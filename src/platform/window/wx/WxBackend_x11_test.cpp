@@ -506,6 +506,26 @@ TEST_F(WxTest, FrameWithDrawnChildAndControlsCanBeCaptured) {
     EXPECT_FALSE(knob.GetSafeHwnd() == 0);
 }
 
+// A drop-down list laid out wide and then narrower takes the narrower place: the width it was
+// given once is no minimum for later layouts, so it does not run under its neighbour.
+TEST_F(WxTest, DropDownListsGetNarrowerAgain) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Lists", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 940, 240}, nullptr, 0));
+    ComboBox combo;
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, RECT{10, 10, 310, 40}, &frame, 9));
+    combo.AddString("H.264 - original size - standard quality");
+    combo.SetCurSel(0);
+    wxb::ProcessPending();
+    combo.MoveWindow(10, 10, 800, 30, TRUE);
+    wxb::ProcessPending();
+    ASSERT_EQ(wxb::PeerWindow(combo)->GetSize().x, 800);
+    combo.MoveWindow(10, 10, 420, 30, TRUE);
+    wxb::ProcessPending();
+    EXPECT_EQ(wxb::PeerWindow(combo)->GetSize().x, 420);
+}
+
 TEST_F(WxTest, DrawnWindowScrollBarsSendScrollMessages) {
     Frame frame;
     ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
