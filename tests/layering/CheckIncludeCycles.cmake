@@ -1,13 +1,14 @@
-# cmake -DROOT=<tree> [-DEXPECT_VIOLATIONS=n] -P CheckIncludeCycles.cmake
+# cmake -DROOT=<tree> [-DLINKS=<file>] [-DEXPECT_VIOLATIONS=n] -P CheckIncludeCycles.cmake
 #
-# Fails when the libraries of src/ include one another's headers in a cycle. A library is a
-# folder whose CMakeLists.txt makes a target (headers only or not); a file belongs to the nearest
-# such folder above it (the sub-folders a library gathers included). A source of a library that
-# includes a header of another library uses it, whether or not it links it; the tests' own files
-# (*_test.*, *_fuzz.*, *_bench.*) are left out. Each group of libraries that reach one another
-# through their includes is one violation, reported with one cycle through it and, for each step,
-# one include that makes it. Links alone cannot show this: a library may include a header-only
-# port of one that links it.
+# Fails when the libraries of src/ use one another in a cycle, where a library uses another when
+# one of its sources includes a header of the other, whether or not it links it (the tests' own
+# files, *_test.*, *_fuzz.*, *_bench.*, aside), and, given LINKS (the link file the link check
+# reads), when it links the other. A library is a folder whose CMakeLists.txt makes a target
+# (headers only or not); a file belongs to the nearest such folder above it (the sub-folders a
+# library gathers included). Each group of libraries that reach one another is one violation,
+# reported with one cycle through it and, for each step, one include (or the link) that makes it.
+# The links alone cannot show this: a library may include a header-only port of a library that
+# links it, and so reach up into it without a link of its own.
 # With EXPECT_VIOLATIONS it instead checks that exactly that many violations are found.
 
 cmake_minimum_required(VERSION 3.25)
@@ -76,6 +77,35 @@ foreach(rel ${sources})
     endforeach()
 endforeach()
 
+# A link is a use too (where no include already shows it): qc_<layer>_<name> is the library of
+# the folder <layer>/<name> (sub-folders joined by "_").
+if(LINKS)
+    foreach(node IN LISTS nodes)
+        string(REPLACE "/" "_" target "qc_${node}")
+        set(folder_${target} ${node})
+    endforeach()
+    file(STRINGS ${LINKS} lines)
+    foreach(line ${lines})
+        string(REGEX MATCH "^([^:]+): (.*)$" match "${line}")
+        if(NOT match OR NOT DEFINED folder_${CMAKE_MATCH_1})
+            continue()
+        endif()
+        set(own ${folder_${CMAKE_MATCH_1}})
+        set(links "${CMAKE_MATCH_2}")
+        list(TRANSFORM links REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1")
+        foreach(link IN LISTS links)
+            if(NOT DEFINED folder_${link})
+                continue()
+            endif()
+            set(used ${folder_${link}})
+            if(NOT used STREQUAL own AND NOT DEFINED via_${own}+${used})
+                list(APPEND out_${own} ${used})
+                set(via_${own}+${used} "src/${own}/CMakeLists.txt: links ${link}")
+            endif()
+        endforeach()
+    endforeach()
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/GraphCycles.cmake)
 qc_graph_cycles("${nodes}" cycles)
 set(violations 0)
@@ -98,4 +128,4 @@ foreach(cycle IN LISTS cycles)
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/FinishCheck.cmake)
-qc_finish_check(${violations} "${report}" "include cycle" "the libraries include one another's headers in no cycle")
+qc_finish_check(${violations} "${report}" "include cycle" "the libraries include (and link) one another in no cycle")
