@@ -8,9 +8,15 @@
 #   opened_level   an effect on a clip opens the clip's timeline tab; the other clip then picked
 #                  on the canvas (the automation's select, and real clicks on the canvas and the
 #                  timeline) takes the next effect, as the canvas and the timeline show it.
+#   split_transition  a third project handed over: two clips end to end, the cross fade dropped
+#                  on their junction; the first clip split at a ruler click keeps the next
+#                  clip's mix, and qcexport's export of the saved project shows the fade's
+#                  frames as before the split.
+#   ruler_split    a ruler click, then Split on the second clip: the cut at the status bar's
+#                  frame, which is the scene's time, the drawn cursor and the time code.
 #
-# usage: second_time.sh QUILLCUT QCDRIVE QCEXPORT
-QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
+# usage: second_time.sh QUILLCUT QCDRIVE QCEXPORT QCTIMELINE
+QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3 QCTIMELINE=$4
 . "$(dirname "$0")/lib.sh"
 [ -n "${SCENARIO_TRACE:-}" ] && set -x
 export SDL_AUDIODRIVER=dummy
@@ -190,7 +196,139 @@ if section opened_level; then
     cp "$WORK/screen.png" "$WORK/second_time_level.png"
 fi
 
-drive answer task 7 >/dev/null
-drive answer task 7 >/dev/null
+# ---- the split project (split_transition, ruler_split): row K of C (red, frames 0 to 69) and D
+# (blue, 60 to 159), overlapping over frames 60 to 69 to mix, handed over by a second start and
+# current from then on.
+if section split_transition || section ruler_split; then
+    mkdir -p "$WORK/split"
+    for clip in "red c.mkv" "blue d.mkv"; do
+        set -- $clip
+        ffmpeg -v error -y -f lavfi -i "color=c=$1:size=320x240:rate=25:duration=7" -c:v ffv1 \
+            "$WORK/split/$2" || fail "$2"
+    done
+    cat >"$WORK/split/scene.json" <<'JSON'
+{"frameRate": 25, "width": 320, "height": 240, "frames": 200,
+ "layers": [{"title": "K", "objects": [
+    {"id": "C", "title": "C", "clip": "c.mkv", "start": 0, "duration": 70, "mixOut": 10},
+    {"id": "D", "title": "D", "clip": "d.mkv", "start": 60, "duration": 100, "mixIn": 10}]}]}
+JSON
+    SPLIT=$WORK/split/split.vproj
+    "$QCTIMELINE" make-project "$WORK/split/scene.json" "$SPLIT" || fail "make-project"
+    OPEN=$(drive dump model | json '.projects | length')
+    "$QUILLCUT" "$SPLIT" >>"$WORK/out.log" 2>&1 || fail "the split project's start ended with $?"
+    for _ in $(seq 1 50); do
+        [ "$(drive dump model | json '.projects | length')" = $((OPEN + 1)) ] && break
+        drive settle >/dev/null
+    done
+    drive tab 22050 >/dev/null
+    drive settle >/dev/null
+    check "the title bar names the split project" grep -q '"Zarnik Video Editor - split.vproj"' \
+        <(xwininfo -root -tree)
+    TL=$(drive dump timeline)
+    TRACK=$(echo "$TL" | json .timeline.track)
+    TLWND=$(echo "$TL" | json .timeline.window)
+    C_ID=$(echo "$TL" | json '.timeline.rows[].blocks[]? | select(.title == "C") | .object')
+    D_ID=$(echo "$TL" | json '.timeline.rows[].blocks[]? | select(.title == "D") | .object')
+    # The client point of frame F in row K: at F
+    at() {
+        echo "$TL" | json ".timeline as \$t | .timeline.rows[] | select(.name == \"K\") |
+            \"\\((\$t.trackRect[0] + ($1 - \$t.view[0]) * \$t.pixelsPerFrame + 0.5) | floor) \\(((.rect[1] + .rect[3]) / 2) | floor)\""
+    }
+    # Every clip of row K by start, "start+duration:mixin,mixout", joined by spaces.
+    row() {
+        drive dump model | json '[.container.layers[] | select(.title == "K") | .objects[]] as $ids |
+            [.objects[] | select(.id as $i | $ids | index($i))] | sort_by(.start) |
+            map("\(.start)+\(.duration):\(.mix[0]),\(.mix[1])") | join(" ")'
+    }
+    mix_name() { drive dump model | json ".objects[] | select(.id == $1) | .mixNames[$2]"; }
+    starting_at() { drive dump model | json "[.objects[] | select(.parent == null and .start == $1)][0].id"; }
+    frame_of() { echo "$1" | awk -F'[:.]' '{ print ((($1 * 60 + $2) * 60 + $3) * 25 + $4) }'; }
+    # A click on the block of object ID, then one on the ruler at FRAME: pick_and_ruler ID FRAME
+    pick_and_ruler() {
+        local bx by
+        TL=$(drive dump timeline)
+        read -r bx by < <(echo "$TL" | json ".timeline.rows[].blocks[]? | select(.object == $1) |
+            \"\(((.rect[0] + .rect[2]) / 2) | floor) \(((.rect[1] + .rect[3]) / 2) | floor)\"")
+        drive click "$TRACK" "$bx" "$by" >/dev/null
+        drive settle >/dev/null
+        read -r bx by < <(at "$2")
+        drive click "$TRACK" "$bx" "$(echo "$TL" | json '.timeline | ((.rulerRect[1] + .rulerRect[3]) / 2 | floor)')" >/dev/null
+        drive idle-timers "$TLWND" >/dev/null
+    }
+fi
+
+# ---- split_transition
+if section split_transition; then
+    read -r X Y < <(at 65)
+    check_eq "the cross fade's drop on the overlap answers a copy" 1 \
+        "$(drive templates drag QC-STARTER-CROSS-FADE to "$TRACK" "$X" "$Y" | json .effect)"
+    drive settle >/dev/null
+    check_eq "C closes and D opens with the cross fade" \
+        "QC-STARTER-CROSS-FADE QC-STARTER-CROSS-FADE" "$(mix_name "$C_ID" 1) $(mix_name "$D_ID" 0)"
+    check_eq "row K before the split" "0+70:0,10 60+100:10,0" "$(row)"
+    # The saved project exported by qcexport: the frames 50 to 95 (the fade and around it) as
+    # MD5s, one a line, in out_NAME.md5: export_frames NAME
+    export_frames() {
+        drive command 22016 >/dev/null
+        drive settle >/dev/null
+        "$QCEXPORT" --project "$SPLIT" --out-folder "$WORK/split/out_$1" --force \
+            >"$WORK/split/export_$1.log" 2>&1 || fail "export $1: $(tail -3 "$WORK/split/export_$1.log")"
+        local out
+        out=$(ls "$WORK/split/out_$1"/*.mp4 2>/dev/null | head -1)
+        [ -f "$out" ] || fail "no export $1"
+        [ -n "${SCENARIO_KEEP:-}" ] && cp "$out" "$SCENARIO_KEEP/second_time_split_$1.mp4"
+        ffmpeg -v error -i "$out" -an -vf "select='between(n\,50\,95)'" -vsync 0 -pix_fmt rgb24 \
+            -f framemd5 - | grep -v '^#' | awk -F, '{ print $NF }' >"$WORK/split/out_$1.md5"
+    }
+    export_frames before
+    check_eq "46 frames of the fade before the split" 46 "$(wc -l <"$WORK/split/out_before.md5")"
+    # C picked, the ruler clicked at 30, Split: C in two, its right part closing with the fade,
+    # D's opening untouched.
+    U0=$(drive dump model | json .container.undoCount)
+    pick_and_ruler "$C_ID" 30
+    drive command 24605 >/dev/null
+    drive settle >/dev/null
+    check_eq "C cut at 30, the mixes kept" "0+30:0,0 30+40:0,10 60+100:10,0" "$(row)"
+    check_eq "C's right part closes and D opens with the cross fade" \
+        "QC-STARTER-CROSS-FADE QC-STARTER-CROSS-FADE" \
+        "$(mix_name "$(starting_at 30)" 1) $(mix_name "$D_ID" 0)"
+    check_eq "one undo step" $((U0 + 1)) "$(drive dump model | json .container.undoCount)"
+    export_frames after
+    check_eq "the fade's exported frames as before the split" \
+        "$(cat "$WORK/split/out_before.md5")" "$(cat "$WORK/split/out_after.md5")"
+    OUT=$(ls "$WORK/split/out_after"/*.mp4 | head -1)
+    read -r R G B < <(ffmpeg -v error -ss 2.6 -i "$OUT" -frames:v 1 -vf scale=1:1 -f image2pipe \
+        -vcodec ppm - | convert - -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]" info:)
+    check "frame 65 mixes red and blue ($R $G $B)" awk -v r="$R" -v b="$B" \
+        'BEGIN { exit !(r > 40 && r < 215 && b > 40 && b < 215) }'
+fi
+
+# ---- ruler_split
+if section ruler_split; then
+    D_BEFORE=$(drive dump model | json ".objects[] | select(.id == $D_ID) | \"\(.start) \(.mix[0])\"")
+    pick_and_ruler "$D_ID" 120
+    STATUS=$(drive dump ui | json '.status.panes[2].text')
+    AT=$(frame_of "$STATUS")
+    check_eq "the status bar's frame is the click's" 120 "$AT"
+    check_eq "the scene's time is the status bar's" "$AT" "$(drive dump model | json .container.currentTime)"
+    TL=$(drive dump timeline)
+    check_eq "the drawn cursor is there" "$AT" "$(echo "$TL" | json .timeline.cursor)"
+    check_eq "the time code reads as the status bar" "$STATUS" "$(echo "$TL" | json .timeline.timeCode.text)"
+    drive command 24605 >/dev/null
+    drive settle >/dev/null
+    RIGHT=$(starting_at "$AT")
+    check "a part starts at the status bar's frame" test -n "$RIGHT" -a "$RIGHT" != null
+    check_eq "D ends at the cut, its opening kept" "$D_BEFORE $((AT - 60))" \
+        "$(drive dump model | json ".objects[] | select(.id == $D_ID) | \"\(.start) \(.mix[0]) \(.duration)\"")"
+    check_eq "the part after the cut runs to D's end" "$((160 - AT))" \
+        "$(drive dump model | json ".objects[] | select(.id == ${RIGHT:-0}) | .duration")"
+    screen
+    cp "$WORK/screen.png" "$WORK/second_time_split.png"
+fi
+
+# No to saving each modified project at the close.
+for _ in $(seq 1 "$(drive dump model | json '[.projects[] | select(.modified)] | length')"); do
+    drive answer task 7 >/dev/null
+done
 quit
 scenario_end second_time
