@@ -103,44 +103,44 @@ void CProjectCommands::OnProjectCommand(UINT id) {
         FileChoice choice;
         choice.filter = project::kOpenProjectFilter;
         choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
-        for (const std::string& path : m_Main.m_Files.ChooseFiles(choice))
-            m_Main.m_Files.OpenProjectFile(path);
-        m_Main.UpdateCommandBars();
+        for (const std::string& path : m_Files.ChooseFiles(choice))
+            m_Files.OpenProjectFile(path);
+        m_Frame.UpdateCommandBars();
         return;
     }
     case ID_PROJECT_CLOUD_OPENPROJECT: {
-        ICloudService* cloud = m_Main.m_Services.project.cloud;
+        ICloudService* cloud = m_Services.project.cloud;
         std::string path;
         if (cloud)
             cloud->ask = [this](const CloudCredentials& given) {
-                return m_Main.m_Files.AskCloudCredentials(given);
+                return m_Files.AskCloudCredentials(given);
             };
         if (cloud && cloud->ChooseCloudPath(false, {}, path))
-            m_Main.m_Files.OpenProjectFile(path);
-        m_Main.UpdateCommandBars();
+            m_Files.OpenProjectFile(path);
+        m_Frame.UpdateCommandBars();
         return;
     }
     case ID_LOGOUT:
         // The login name stays; the password goes from memory and from the credential store.
-        if (ICloudService* cloud = m_Main.m_Services.project.cloud) {
+        if (ICloudService* cloud = m_Services.project.cloud) {
             cloud->keptPassword.clear();
             cloud->DeleteCloudCredentials();
         }
         return;
     case ID_CLOSE_PROJECT:
-        m_Main.m_Files.CloseCurrentProject(false, 1);
+        m_Files.CloseCurrentProject(false, 1);
         return;
     case ID_PROJECT_CLOSEALLPROJECTS:
-        m_Main.m_Files.CloseAllProjects();
+        m_Files.CloseAllProjects();
         return;
     case ID_PROJECT_PROJECTPROPERTIES:
         // The current project's page in the properties window.
         if (current)
-            m_Main.m_Files.Shell().UpdatePropertiesWindow(0);
+            m_Files.Shell().UpdatePropertiesWindow(0);
         return;
     case ID_PROJECT_TRANSFERPROJECT:
         if (current)
-            m_Main.m_Files.SaveProjectAs(&m_Main, current.Get(), true, nullptr);
+            m_Files.SaveProjectAs(&m_Frame.Window(), current.Get(), true, nullptr);
         return;
     case ID_PROJECT_SAVEPROJECT:
     case ID_PROJECT_SAVEASPROJECT:
@@ -161,13 +161,13 @@ void CProjectCommands::OnProjectCommand(UINT id) {
     case ID_PREVIEW_SCENE:
     case ID_PROJECT_PREVIEWPROJECT:
     case ID_STANDARD_VOICE_OVER:
-        m_Main.m_Export.RunPreview(id);
+        m_Export.RunPreview(id);
         return;
     case ID_SCENE_EXPORT_SCENE:
-        m_Main.m_Export.ExportProject(false);
+        m_Export.ExportProject(false);
         return;
     case ID_WIZARD:
-        m_Main.m_Files.Shell().ShowFileWizard();
+        m_Files.Shell().ShowFileWizard();
         return;
     case ID_PREVIEW_OBJECTS:
         editor::GetEditorContext().BuildSelectionProject(0);
@@ -190,7 +190,7 @@ void CProjectCommands::OnProjectCommand(UINT id) {
         OpenUserStyles();
         return;
     default:
-        m_Main.m_Files.Shell().HandOver(id);
+        m_Files.Shell().HandOver(id);
         return;
     }
 }
@@ -199,13 +199,13 @@ void CProjectCommands::OnProjectCommand(UINT id) {
 
 void CProjectCommands::PrepareCaptureTools() {
     CaptureToolServices& tools = CaptureTools();
-    tools.programFolder = m_Main.m_Services.appFolder;
+    tools.programFolder = m_Services.appFolder;
     tools.spawn = [this](const std::vector<std::string>& argv) {
-        return m_Main.m_Services.spawn ? m_Main.m_Services.spawn(argv) : SpawnProgram(argv);
+        return m_Services.spawn ? m_Services.spawn(argv) : SpawnProgram(argv);
     };
     tools.waitProgram = [this](int pid, int ms) {
-        if (m_Main.m_Services.waitProgram)
-            return m_Main.m_Services.waitProgram(pid, ms);
+        if (m_Services.waitProgram)
+            return m_Services.waitProgram(pid, ms);
         for (int i = 0; i < ms / 5; ++i) {
             if (::waitpid(pid_t(pid), nullptr, WNOHANG) != 0)
                 return true;
@@ -215,17 +215,17 @@ void CProjectCommands::PrepareCaptureTools() {
     };
     tools.hideMainWindow = [this](bool hide) {
         if (hide) {
-            m_Main.ShowWindow(wk::SW_MINIMIZE);
-            m_Main.ShowWindow(wk::SW_HIDE);
+            m_Frame.Window().ShowWindow(wk::SW_MINIMIZE);
+            m_Frame.Window().ShowWindow(wk::SW_HIDE);
         }
-        m_Main.PauseCaching(hide);
+        m_Frame.PauseCaching(hide);
         if (!hide)
-            m_Main.ShowWindow(wk::SW_SHOWNORMAL);
+            m_Frame.Window().ShowWindow(wk::SW_SHOWNORMAL);
     };
 }
 
 bool CProjectCommands::OpenProjectFile(const std::string& path) {
-    return m_Main.m_Files.OpenProjectFile(path);
+    return m_Files.OpenProjectFile(path);
 }
 
 void CProjectCommands::ShowProjectSettings(int mode) {
@@ -234,9 +234,9 @@ void CProjectCommands::ShowProjectSettings(int mode) {
 }
 
 std::vector<std::string> CProjectCommands::GetRecentFiles() {
-    if (!m_Main.m_Services.project.recentFiles)
+    if (!m_Services.project.recentFiles)
         return {};
-    return m_Main.m_Services.project.recentFiles();
+    return m_Services.project.recentFiles();
 }
 
 void CProjectCommands::NewProject(int mode) {
@@ -247,30 +247,30 @@ void CProjectCommands::NewProject(int mode) {
     if (!project)
         return;
     PrepareCaptureTools();
-    CWizardProjectSettingsDlg wizard(project.Get(), mode, &m_Main);
+    CWizardProjectSettingsDlg wizard(project.Get(), mode, &m_Frame.Window());
     wizard.chooseFiles = [this] {
         FileChoice choice;
         choice.open = true;
         choice.filter = AddVideoDialogFilter();
         choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
-        return m_Main.m_Services.project.chooseFile
-                   ? m_Main.m_Services.project.chooseFile(choice, &m_Main)
-                   : ChooseWithFileDialog(choice, &m_Main);
+        return m_Services.project.chooseFile
+                   ? m_Services.project.chooseFile(choice, &m_Frame.Window())
+                   : ChooseWithFileDialog(choice, &m_Frame.Window());
     };
-    wizard.runTemplateDialog = [this] { return RunBackgroundTemplateDialog(&m_Main); };
-    if (m_Main.m_Services.project.importMedia)
+    wizard.runTemplateDialog = [this] { return RunBackgroundTemplateDialog(&m_Frame.Window()); };
+    if (m_Services.project.importMedia)
         wizard.acceptFile = [](const std::string&) { return true; };
     if (wizard.DoModal() != wk::IDOK)
         return;
     if (project->GetScenes().empty())
         project->AddNewScene();
     project->SetModified(true);
-    m_Main.m_Files.AddProjectToEditor(*project, 2);
-    m_Main.UpdateCommandBars();
+    m_Files.AddProjectToEditor(*project, 2);
+    m_Frame.UpdateCommandBars();
     if (wizard.m_nMode == 2)
         PlaceMediaFiles(*project, wizard.m_MediaFiles);
     else if (wizard.m_nMode == 3)
-        m_Main.m_Files.Shell().ShowFileWizard();
+        m_Files.Shell().ShowFileWizard();
 }
 
 namespace {
@@ -318,8 +318,8 @@ void CProjectCommands::PlaceMediaFiles(project::CProject& project,
     int start = 0, layer = -1;
     bool added = false;
     for (const std::string& file : files) {
-        ImportedMedia media = m_Main.m_Services.project.importMedia
-                                  ? m_Main.m_Services.project.importMedia(project, file)
+        ImportedMedia media = m_Services.project.importMedia
+                                  ? m_Services.project.importMedia(project, file)
                                   : ImportMediaFile(project, file);
         ::CBaseObject* object = media.object;
         if (!object)
@@ -334,7 +334,7 @@ void CProjectCommands::PlaceMediaFiles(project::CProject& project,
             ImportResourceMarkers(&project, nullptr, object, media.resource);
         object->SetRect(0, 0, project.GetWidth(), project.GetHeight());
         object->Select(true);
-        if (!m_Main.m_Files.Shell().AddObject(object, layer)) {
+        if (!m_Files.Shell().AddObject(object, layer)) {
             object->Release();
             continue;
         }
@@ -346,8 +346,8 @@ void CProjectCommands::PlaceMediaFiles(project::CProject& project,
         object->Release();
     }
     if (added) {
-        m_Main.m_Files.Shell().UpdateRibbonGroups();
-        m_Main.m_Files.Shell().ApplyRibbonStyle(-1);
+        m_Files.Shell().UpdateRibbonGroups();
+        m_Files.Shell().ApplyRibbonStyle(-1);
     }
 }
 
@@ -358,8 +358,8 @@ void CProjectCommands::SceneCommand(UINT id) {
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (!project)
         return;
-    IProjectsTree& tree = m_Main.m_Files.ProjectsTree();
-    const TreeItem projectItem = m_Main.m_Files.GetProjectItem(project.Get());
+    IProjectsTree& tree = m_Files.ProjectsTree();
+    const TreeItem projectItem = m_Files.GetProjectItem(project.Get());
     switch (id) {
     case ID_SCENE_CREATESCENE: {
         const bool hadScene = !project->GetScenes().empty();
@@ -368,9 +368,9 @@ void CProjectCommands::SceneCommand(UINT id) {
             return;
         scene->SetTreeItem(tree.InsertItem(projectItem, SceneName(scene.Get()), 2, 3));
         if (!hadScene)
-            m_Main.m_Files.Shell().RefreshAfterProjectChange();
-        m_Main.m_Files.RefreshSceneItems(project.Get());
-        m_Main.UpdateCommandBars();
+            m_Files.Shell().RefreshAfterProjectChange();
+        m_Files.RefreshSceneItems(project.Get());
+        m_Frame.UpdateCommandBars();
         return;
     }
     case ID_SCENE_LOADSCENE:
@@ -388,7 +388,7 @@ void CProjectCommands::SceneCommand(UINT id) {
         choice.fileName = full->GetTitle();
         choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
         choice.filter = "Video scene file (*.vscn)|*.vscn||";
-        const std::vector<std::string> paths = m_Main.m_Files.ChooseFiles(choice);
+        const std::vector<std::string> paths = m_Files.ChooseFiles(choice);
         if (paths.empty())
             return;
         project::ProjectSaveContext save;
@@ -400,8 +400,8 @@ void CProjectCommands::SceneCommand(UINT id) {
             AskProjectMessage(24104,
                               "Scene '%s' is not saved. Check free disk space or try to save again "
                               "to another place.\nError during writing scene!",
-                              kError | msg::kOk, full->GetTitle(), &m_Main);
-        m_Main.UpdateCommandBars();
+                              kError | msg::kOk, full->GetTitle(), &m_Frame.Window());
+        m_Frame.UpdateCommandBars();
         return;
     }
     case ID_SCENE_MOVESCENEUP:
@@ -427,7 +427,7 @@ void CProjectCommands::SceneCommand(UINT id) {
             scene->SetTreeItem(b);
             neighbour->SetTreeItem(a);
         }
-        m_Main.m_Files.RefreshSceneItems(project.Get());
+        m_Files.RefreshSceneItems(project.Get());
         tree.SelectItem(scene->GetTreeItem());
         return;
     }
@@ -438,7 +438,7 @@ void CProjectCommands::SceneCommand(UINT id) {
             return;
         if (AskProjectMessage(24019, "Are you sure you want to delete '%s' scene?",
                               kConfirmation | msg::kYes | msg::kNo, SceneName(scene),
-                              &m_Main) != wk::IDYES)
+                              &m_Frame.Window()) != wk::IDYES)
             return;
         project::SceneRef keep(scene);
         const TreeItem item = scene->GetTreeItem();
@@ -446,23 +446,24 @@ void CProjectCommands::SceneCommand(UINT id) {
         const project::SceneRef now = project->GetCurrentScene(false);
         tree.SelectItem(now ? now->GetTreeItem() : projectItem);
         tree.DeleteItem(item);
-        m_Main.m_Files.Shell().RefreshAfterProjectChange();
-        m_Main.m_Files.Shell().UpdatePropertiesWindow(-2);
-        m_Main.m_Files.RefreshSceneItems(project.Get());
-        m_Main.UpdateCommandBars();
+        m_Files.Shell().RefreshAfterProjectChange();
+        m_Files.Shell().UpdatePropertiesWindow(-2);
+        m_Files.RefreshSceneItems(project.Get());
+        m_Frame.UpdateCommandBars();
         return;
     }
     case ID_SCENE_REMOVEALLSCENES:
         if (AskProjectMessage(24026, "Are you sure you want to delete all scenes?",
-                              kConfirmation | msg::kYes | msg::kNo, "", &m_Main) != wk::IDYES)
+                              kConfirmation | msg::kYes | msg::kNo, "",
+                              &m_Frame.Window()) != wk::IDYES)
             return;
         project->RemoveAllScenes();
         tree.SelectItem(projectItem);
         for (TreeItem child : tree.GetChildren(projectItem))
             tree.DeleteItem(child);
-        m_Main.m_Files.Shell().RefreshAfterProjectChange();
-        m_Main.m_Files.Shell().UpdatePropertiesWindow(-2);
-        m_Main.UpdateCommandBars();
+        m_Files.Shell().RefreshAfterProjectChange();
+        m_Files.Shell().UpdatePropertiesWindow(-2);
+        m_Frame.UpdateCommandBars();
         return;
     default:
         return;
@@ -477,16 +478,16 @@ void CProjectCommands::LoadScenes() {
     FileChoice choice;
     choice.filter = "Video scene files (*.vscn)|*.vscn|Any files (*.*)|*.*||";
     choice.flags = wk::OFN_FILEMUSTEXIST | wk::OFN_PATHMUSTEXIST | wk::OFN_ALLOWMULTISELECT;
-    const std::vector<std::string> paths = m_Main.m_Files.ChooseFiles(choice);
+    const std::vector<std::string> paths = m_Files.ChooseFiles(choice);
     if (paths.empty())
         return;
     bool fontsAdded = false;
-    m_Main.EnableWindow(FALSE);
+    m_Frame.Window().EnableWindow(FALSE);
     std::unique_ptr<IProgressPort> progress =
-        m_Main.m_Files.MakeProgress(LoadText(24100, "Scenes opening in progress."), false);
+        m_Files.MakeProgress(LoadText(24100, "Scenes opening in progress."), false);
     std::vector<project::SceneRef> added;
     const SIZE projectSize{project->GetWidth(), project->GetHeight()};
-    const TreeItem projectItem = m_Main.m_Files.GetProjectItem(project.Get());
+    const TreeItem projectItem = m_Files.GetProjectItem(project.Get());
     for (const std::string& path : paths) {
         project::SceneRef ref = project->AddNewScene();
         auto* scene = dynamic_cast<project::CScene*>(ref.Get());
@@ -508,8 +509,8 @@ void CProjectCommands::LoadScenes() {
                 headline = text.substr(nl + 1);
                 text.resize(nl);
             }
-            ShowTaskMessage(headline, text + "\n" + path, kError | msg::kOk, &m_Main, 0, nullptr, 0,
-                            nullptr);
+            ShowTaskMessage(headline, text + "\n" + path, kError | msg::kOk, &m_Frame.Window(), 0,
+                            nullptr, 0, nullptr);
             break;
         }
         fontsAdded = fontsAdded || load.fontsReenumerated;
@@ -542,19 +543,18 @@ void CProjectCommands::LoadScenes() {
                 scene->SetTitle(generated);
                 break;
             }
-        scene->SetTreeItem(
-            m_Main.m_Files.ProjectsTree().InsertItem(projectItem, SceneName(scene), 2, 3));
+        scene->SetTreeItem(m_Files.ProjectsTree().InsertItem(projectItem, SceneName(scene), 2, 3));
         added.push_back(ref);
     }
     if (progress)
         progress->Destroy();
     progress.reset();
-    m_Main.EnableWindow(TRUE);
-    m_Main.m_Files.BringToFront();
-    m_Main.UpdateCommandBars();
+    m_Frame.Window().EnableWindow(TRUE);
+    m_Files.BringToFront();
+    m_Frame.UpdateCommandBars();
     if (!added.empty()) {
-        m_Main.m_Files.RefreshSceneItems(project.Get());
-        m_Main.m_Files.Shell().RefreshResourceViews();
+        m_Files.RefreshSceneItems(project.Get());
+        m_Files.Shell().RefreshResourceViews();
         const int projectKey = RateKey(project->GetFrameRate());
         for (const project::SceneRef& ref : added) {
             auto* scene = dynamic_cast<project::CScene*>(ref.Get());
@@ -566,7 +566,7 @@ void CProjectCommands::LoadScenes() {
         }
     }
     if (fontsAdded)
-        m_Main.m_Files.Shell().FillFontFamilyBox();
+        m_Files.Shell().FillFontFamilyBox();
 }
 
 // ---- save commands
@@ -586,7 +586,7 @@ void CProjectCommands::SaveCommand(UINT id) {
         choice.fileName = SceneName(scene);
         choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
         choice.filter = "Video scene file (*.vscn)|*.vscn||";
-        const std::vector<std::string> paths = m_Main.m_Files.ChooseFiles(choice);
+        const std::vector<std::string> paths = m_Files.ChooseFiles(choice);
         if (!paths.empty()) {
             project::ProjectSaveContext save;
             save.onlyUsedResources = settings::GetAppParams().SaveSceneWithOnlyUsedRes != 0;
@@ -595,9 +595,9 @@ void CProjectCommands::SaveCommand(UINT id) {
                 AskProjectMessage(24104,
                                   "Scene '%s' is not saved. Check free disk space or try to save "
                                   "again to another place.\nError during writing scene!",
-                                  kError | msg::kOk, SceneName(scene), &m_Main);
+                                  kError | msg::kOk, SceneName(scene), &m_Frame.Window());
         }
-        m_Main.UpdateCommandBars();
+        m_Frame.UpdateCommandBars();
         return;
     }
     if (!project)
@@ -605,29 +605,29 @@ void CProjectCommands::SaveCommand(UINT id) {
     switch (id) {
     case ID_PROJECT_SAVEPROJECT:
         if (project->HasFilePath()) {
-            m_Main.m_Files.SaveProjectTo(&m_Main, project.Get(), project->GetFilePath(), false,
-                                         nullptr);
+            m_Files.SaveProjectTo(&m_Frame.Window(), project.Get(), project->GetFilePath(), false,
+                                  nullptr);
             return;
         }
         [[fallthrough]];
     case ID_PROJECT_SAVEASPROJECT:
-        if (m_Main.m_Files.SaveProjectAs(&m_Main, project.Get(), false, nullptr).second) {
-            m_Main.OnCurrentProjectChanged(project.Get());
-            m_Main.m_Files.AddRecentFile(project->GetFilePath());
+        if (m_Files.SaveProjectAs(&m_Frame.Window(), project.Get(), false, nullptr).second) {
+            m_Frame.OnCurrentProjectChanged(project.Get());
+            m_Files.AddRecentFile(project->GetFilePath());
         }
         return;
     case ID_PROJECT_CLOUD_SAVEPROJECT:
     case ID_PROJECT_CLOUD_SAVEASPROJECT: {
-        std::shared_ptr<project::ICloudClient> client = m_Main.m_Files.ConnectCloudClient();
+        std::shared_ptr<project::ICloudClient> client = m_Files.ConnectCloudClient();
         if (!client)
             return;
         if (id == ID_PROJECT_CLOUD_SAVEPROJECT && project->IsCloudProject()) {
-            m_Main.m_Files.SaveProjectTo(&m_Main, project.Get(), project->GetCloudPath(), false,
-                                         client);
+            m_Files.SaveProjectTo(&m_Frame.Window(), project.Get(), project->GetCloudPath(), false,
+                                  client);
             return;
         }
-        if (m_Main.m_Files.SaveProjectAs(&m_Main, project.Get(), false, client).second)
-            m_Main.m_Files.AddRecentFile(project->GetCloudPath());
+        if (m_Files.SaveProjectAs(&m_Frame.Window(), project.Get(), false, client).second)
+            m_Files.AddRecentFile(project->GetCloudPath());
         return;
     }
     default:
@@ -638,16 +638,16 @@ void CProjectCommands::SaveCommand(UINT id) {
 // ---- user styles
 
 void CProjectCommands::OpenUserStyles() {
-    const std::string path = m_Main.m_Services.project.userDataFolder + "userstyles.vproj";
-    if (!m_Main.m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) != 0 &&
-        !m_Main.m_Services.project.programFolder.empty()) {
+    const std::string path = m_Services.project.userDataFolder + "userstyles.vproj";
+    if (!m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) != 0 &&
+        !m_Services.project.programFolder.empty()) {
         std::error_code ec;
-        fs::copy_file(m_Main.m_Services.project.programFolder + "Templates/userstyles.vproj", path,
+        fs::copy_file(m_Services.project.programFolder + "Templates/userstyles.vproj", path,
                       fs::copy_options::skip_existing, ec);
     }
-    if (!m_Main.m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) == 0) {
-        m_Main.m_Files.OpenProjectFile(path);
-        m_Main.UpdateCommandBars();
+    if (!m_Services.project.userDataFolder.empty() && ::access(path.c_str(), F_OK) == 0) {
+        m_Files.OpenProjectFile(path);
+        m_Frame.UpdateCommandBars();
         return;
     }
     AskProjectMessage(24101, "User quick styles file not found.", kError | msg::kOk, "", nullptr);

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's project commands: new projects and scenes, the save commands, the user
 // styles project, placing media files and the commands only handed on to another window. The
-// start page's owner. An object of its own, holding the main window.
+// start page's owner. It works through the project files and the export view it is given, the
+// window's services and the window's frame.
 
 #include <string>
 #include <vector>
@@ -15,11 +16,16 @@ class CProject;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CExportCommands;
+class CProjectFiles;
+class IMainWindowFrame;
+struct MainWindowServices;
 
 class CProjectCommands final : public IStartPageOwner {
 public:
-    explicit CProjectCommands(CQuillcutMainDlg& main) : m_Main(main) {}
+    CProjectCommands(const MainWindowServices& services, IMainWindowFrame& frame,
+                     CProjectFiles& files, CExportCommands& exportCommands)
+        : m_Services(services), m_Frame(frame), m_Files(files), m_Export(exportCommands) {}
 
     void OnProjectCommand(UINT id);
     bool OpenProjectFile(const std::string& path) override;
@@ -37,7 +43,10 @@ private:
     void LoadScenes();
     void PlaceMediaFiles(project::CProject& project, const std::vector<std::string>& files);
 
-    CQuillcutMainDlg& m_Main;
+    const MainWindowServices& m_Services;
+    IMainWindowFrame& m_Frame;
+    CProjectFiles& m_Files;
+    CExportCommands& m_Export;
 };
 
 } // namespace qc::ui

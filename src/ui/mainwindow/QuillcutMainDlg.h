@@ -39,6 +39,7 @@
 #include "ui/mainwindow/ExportCommands.h"
 #include "ui/mainwindow/MainCommandRules.h"
 #include "ui/mainwindow/MainWindowContext.h"
+#include "ui/mainwindow/MainWindowFrame.h"
 #include "ui/mainwindow/MovementMaps.h"
 #include "ui/mainwindow/MulticamCommands.h"
 #include "ui/mainwindow/OptionsCommand.h"
@@ -207,7 +208,8 @@ class CMainWindowAutomation;
 
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
-                         public editor::IEditorWindow {
+                         public editor::IEditorWindow,
+                         public IMainWindowFrame {
 public:
     // orderlyClose: called once when the window begins its own orderly close. handOver false: the
     // window publishes no hand-over channel and starts no listener (the product lock could not be
@@ -247,7 +249,7 @@ public:
     void OnDestroy();
 
     // The page switch: the editor page while a project is open, else the start page.
-    void ShowEditorOrStartPage();
+    void ShowEditorOrStartPage() override;
     void ShowStartPage(bool start);
     bool IsTrackingMode() const { return m_bTrackingMode; }
     // The timeline's block commands (move, align, order, order with offsets).
@@ -255,7 +257,8 @@ public:
     CProjectsTreeModel& GetProjectsTreeModel() { return m_ProjectsTree; }
     int GetWaveformPauses() const { return m_WaveformPauses; }
     bool IsTabChangeReaction() const { return m_TabChangeReaction; }
-    void UpdateCommandBars();
+    void UpdateCommandBars() override;
+    wk::Wnd& Window() override { return *this; }
     // The editing operations reach the window through its context object.
     editor::IContextMainWindow* GetContextCalls() override { return &m_Context; }
     void UpdateCommandBarsIfPending();
@@ -440,7 +443,6 @@ private:
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
     friend class CProjectFiles;
-    friend class CProjectCommands;
     friend class CExportCommands;
     friend class CMovementMaps;
     friend class CMainWindowContext;
@@ -470,13 +472,13 @@ private:
     int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;
     void SaveSettings();
-    void PauseCaching(bool pause);
+    void PauseCaching(bool pause) override;
     CProjectsTreeModel m_ProjectsTree;
 
 public:
     // The project files, the project commands (the start page's owner) and the export view.
     CProjectFiles m_Files{*this};
-    CProjectCommands m_Commands{*this};
+    CProjectCommands m_Commands{m_Services, *this, m_Files, m_Export};
     CExportCommands m_Export{*this};
     // Movement-map editing, and the window as the editor context reaches it.
     CMovementMaps m_MoveMaps{*this};

@@ -1,0 +1,30 @@
+#pragma once
+// What the main window's helpers ask of the window itself, and nothing more: the window their
+// boxes and dialogs belong to, the refresh of the command states, the page switch, the pause of
+// the caching threads and the title's project. The main window implements it; a helper is given
+// it in its constructor and never sees the rest of the window.
+
+#include "platform/window/core/Wnd.h"
+
+namespace qc::project {
+class CProject;
+}
+
+namespace qc::ui {
+
+class IMainWindowFrame {
+public:
+    virtual ~IMainWindowFrame() = default;
+    // The window the helpers' boxes, dialogs and placement belong to.
+    virtual wk::Wnd& Window() = 0;
+    // The command states and the ribbon follow a change.
+    virtual void UpdateCommandBars() = 0;
+    // The editor page while a project is open, else the start page.
+    virtual void ShowEditorOrStartPage() = 0;
+    // Pauses (true) or resumes (false) the background caching threads.
+    virtual void PauseCaching(bool pause) = 0;
+    // The title and the editor follow the current project.
+    virtual void OnCurrentProjectChanged(project::CProject* project) = 0;
+};
+
+} // namespace qc::ui
