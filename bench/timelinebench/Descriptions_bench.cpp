@@ -1,9 +1,10 @@
 // Scene descriptions of many layers and many objects through the qctimeline process: "rows",
 // "render-row" (row 0) and "make-project", each on a small description (the anchor: 12,500
 // one-clip layers, 12,500 objects on one layer) and on a large one (50,000 layers, 100,000
-// objects; make-project 10,000 against 40,000 layers and 100,000 objects). Every object is one second of the same clip and has an id. Each run prints its time,
-// the time per element and the peak resident memory; the large run then prints the ratio of its
-// time per element to the anchor's (1 is linear) and, for the layers, the goal of 2 s.
+// objects; make-project 10,000 against 40,000 layers and 100,000 objects). Every object is one
+// second of the same clip and has an id. Each run prints its time, the time per element and the
+// peak resident memory; the large run then prints the ratio of its time per element to the anchor's
+// (1 is linear) and, for the layers, the goal of 2 s.
 //
 // One clip of 25,000 and of 100,000 deleted zones goes through "rows" on one core, against the
 // goal of 2 s for the large one.
