@@ -144,7 +144,7 @@ void CMainWindowAutomation::DescribeModel(CJsonWriter& w) {
     // The current scene's objects as the canvas shows them.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
         parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };
-    parts.explorer = [this](CJsonWriter& out) { m_Main.m_ProjectsTree.Describe(out); };
+    parts.explorer = [this](CJsonWriter& out) { m_Main.m_Files.TreeModel().Describe(out); };
     qc::ui::DescribeModel(w, parts);
 }
 

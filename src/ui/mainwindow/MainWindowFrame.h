@@ -1,8 +1,8 @@
 #pragma once
 // What the main window's helpers ask of the window itself, and nothing more: the window their
 // boxes and dialogs belong to, the refresh of the command states, the page switch, the pause of
-// the caching threads and the title's project. The main window implements it; a helper is given
-// it in its constructor and never sees the rest of the window.
+// the caching threads, the title's project and whether the autosave waits. The main window
+// implements it; a helper is given it in its constructor and never sees the rest of the window.
 
 #include "platform/window/core/Wnd.h"
 
@@ -25,6 +25,8 @@ public:
     virtual void PauseCaching(bool pause) = 0;
     // The title and the editor follow the current project.
     virtual void OnCurrentProjectChanged(project::CProject* project) = 0;
+    // A conversion runs or the export or conversion view is shown: the autosave waits.
+    virtual bool HoldsAutoSave() const = 0;
 };
 
 } // namespace qc::ui

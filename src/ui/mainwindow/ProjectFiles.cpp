@@ -53,21 +53,27 @@ bool SameFolderFile(const std::string& path, const std::string& folder, const ch
 
 IEditorShell& CProjectFiles::Shell() {
     static IEditorShell none;
-    if (m_Main.m_Services.project.editor)
-        return *m_Main.m_Services.project.editor;
-    return m_Main.m_pPageShell ? *m_Main.m_pPageShell : none;
+    if (m_Services.project.editor)
+        return *m_Services.project.editor;
+    return m_pPageShell ? *m_pPageShell : none;
+}
+
+void CProjectFiles::SetPageShell(std::unique_ptr<IEditorShell> shell,
+                                 std::unique_ptr<IProjectsTree> tree) {
+    m_pPageShell = std::move(shell);
+    m_pExplorerTree = std::move(tree);
 }
 
 IProjectsTree& CProjectFiles::ProjectsTree() {
-    if (m_Main.m_Services.project.tree)
-        return *m_Main.m_Services.project.tree;
-    return m_Main.m_pExplorerTree ? *m_Main.m_pExplorerTree : m_Main.m_ProjectsTree;
+    if (m_Services.project.tree)
+        return *m_Services.project.tree;
+    return m_pExplorerTree ? *m_pExplorerTree : m_TreeModel;
 }
 
 std::unique_ptr<IProgressPort> CProjectFiles::MakeProgress(const std::string& text, bool live) {
-    std::unique_ptr<IProgressPort> progress = m_Main.m_Services.project.progress
-                                                  ? m_Main.m_Services.project.progress(&m_Main)
-                                                  : MakeTaskProgress(&m_Main);
+    std::unique_ptr<IProgressPort> progress = m_Services.project.progress
+                                                  ? m_Services.project.progress(&m_Frame.Window())
+                                                  : MakeTaskProgress(&m_Frame.Window());
     if (progress) {
         if (live)
             progress->SetLiveText(true);
@@ -77,25 +83,25 @@ std::unique_ptr<IProgressPort> CProjectFiles::MakeProgress(const std::string& te
 }
 
 std::vector<std::string> CProjectFiles::ChooseFiles(const FileChoice& choice) {
-    return m_Main.m_Services.project.chooseFile
-               ? m_Main.m_Services.project.chooseFile(choice, &m_Main)
-               : ChooseWithFileDialog(choice, &m_Main);
+    return m_Services.project.chooseFile ? m_Services.project.chooseFile(choice, &m_Frame.Window())
+                                         : ChooseWithFileDialog(choice, &m_Frame.Window());
 }
 
 std::time_t CProjectFiles::Now() const {
-    return std::time(nullptr) + std::time_t(m_Main.m_TimeOffsetSeconds);
+    return std::time(nullptr) + std::time_t(m_TimeOffsetSeconds);
 }
 
 void CProjectFiles::BringToFront() {
-    m_Main.SetWindowPos(nullptr, 0, 0, 0, 0,
-                        wk::SWP_NOMOVE | wk::SWP_NOSIZE | wk::SWP_NOZORDER | wk::SWP_SHOWWINDOW);
+    m_Frame.Window().SetWindowPos(nullptr, 0, 0, 0, 0,
+                                  wk::SWP_NOMOVE | wk::SWP_NOSIZE | wk::SWP_NOZORDER |
+                                      wk::SWP_SHOWWINDOW);
 }
 
 void CProjectFiles::AddRecentFile(const std::string& path) {
-    if (path.empty() || !m_Main.m_Services.project.addRecentFile)
+    if (path.empty() || !m_Services.project.addRecentFile)
         return;
     try {
-        m_Main.m_Services.project.addRecentFile(path);
+        m_Services.project.addRecentFile(path);
     } catch (...) {
         QC_LOG_WARNING("Recent file not added");
     }
@@ -116,23 +122,23 @@ bool CProjectFiles::OpenProjectFile(const std::string& path) {
         return false;
     bool fontsAdded = false;
     struct FontRefill {
-        CQuillcutMainDlg* self;
+        CProjectFiles* self;
         bool& added;
         ~FontRefill() {
             if (added)
-                self->m_Files.Shell().FillFontFamilyBox();
+                self->Shell().FillFontFamilyBox();
         }
-    } refill{&m_Main, fontsAdded};
+    } refill{this, fontsAdded};
 
     project::ProjectRef project = manager->CreateProject(false);
     if (!project)
         return false;
     const bool userStyles =
-        SameFolderFile(path, m_Main.m_Services.project.userDataFolder, "userstyles.vproj");
+        SameFolderFile(path, m_Services.project.userDataFolder, "userstyles.vproj");
     std::string openPath = path;
     bool opened = false, cancelled = false;
     for (;;) {
-        m_Main.EnableWindow(FALSE);
+        m_Frame.Window().EnableWindow(FALSE);
         std::unique_ptr<IProgressPort> progress =
             MakeProgress(LoadText(24098, "Project opening in progress."), cloud);
         if (userStyles)
@@ -155,7 +161,7 @@ bool CProjectFiles::OpenProjectFile(const std::string& path) {
         if (progress)
             progress->Destroy();
         progress.reset();
-        m_Main.EnableWindow(TRUE);
+        m_Frame.Window().EnableWindow(TRUE);
         if (!opened || cancelled || complete != 0)
             break;
         const std::string backup = project::BackupPath(openPath);
@@ -164,7 +170,7 @@ bool CProjectFiles::OpenProjectFile(const std::string& path) {
         if (AskProjectMessage(24056,
                               "This project has been saved incorrectly. Try to open backup "
                               "file?\nIncorrect structure of the project!",
-                              kWarning | msg::kYes | msg::kNo, "", &m_Main) != wk::IDYES)
+                              kWarning | msg::kYes | msg::kNo, "", &m_Frame.Window()) != wk::IDYES)
             break;
         openPath = backup;
         project = manager->CreateProject(false);
@@ -177,14 +183,14 @@ bool CProjectFiles::OpenProjectFile(const std::string& path) {
         AskProjectMessage(24021,
                           "Project can't be opened, so operation has been terminated.\nOperation "
                           "has been cancelled.",
-                          kInformation | msg::kOk, "", &m_Main);
+                          kInformation | msg::kOk, "", &m_Frame.Window());
         return false;
     }
     if (!opened) {
         QC_LOG_WARNING("Project not opened: %s", path.c_str());
         AskProjectMessage(24020,
                           "File format is not recognized and can't be opened.\nUnknown file format",
-                          kError | msg::kOk, "", &m_Main);
+                          kError | msg::kOk, "", &m_Frame.Window());
         return false;
     }
     AddProjectToEditor(*project, userStyles ? 1 : 0);
@@ -200,7 +206,7 @@ void CProjectFiles::RecoverAutoSave(project::CProject& project, const std::strin
     if (AskKeyMessage("Messages.AutoSaveMoreLater",
                       "An autosaved copy of this project is newer than the project file. Open "
                       "the autosaved copy?",
-                      kError | msg::kYes | msg::kNo, &m_Main) != wk::IDYES)
+                      kError | msg::kYes | msg::kNo, &m_Frame.Window()) != wk::IDYES)
         return;
     if (!copy->ownUid)
         project.SetCopyOpened(true);
@@ -217,12 +223,12 @@ void CProjectFiles::AddProjectToEditor(project::CProject& project, int kind) {
         AddRecentFile(project.IsCloudProject() ? project.GetCloudPath() : project.GetFilePath());
     IProjectsTree& tree = ProjectsTree();
     const TreeItem item = tree.InsertItem(0, project.GetTitle(), 0, 1);
-    m_Main.m_ProjectItems[&project] = item;
+    m_ProjectItems[&project] = item;
     manager->AddProject(&project);
     manager->SetCurrentProject(&project);
-    m_Main.ShowEditorOrStartPage();
+    m_Frame.ShowEditorOrStartPage();
     tree.SetItemData(item, &project);
-    for (const auto& [p, other] : m_Main.m_ProjectItems)
+    for (const auto& [p, other] : m_ProjectItems)
         tree.SetItemBold(other, p == &project);
     tree.SelectItem(item);
     for (const project::SceneRef& scene : project.GetScenes()) {
@@ -237,13 +243,13 @@ void CProjectFiles::AddProjectToEditor(project::CProject& project, int kind) {
         AskKeyMessage("Messages.EditQuickStyleProject",
                       "You are editing your quick styles. Save the project to keep the changed "
                       "styles.",
-                      kInformation | msg::kOk, &m_Main);
+                      kInformation | msg::kOk, &m_Frame.Window());
     }
 }
 
 TreeItem CProjectFiles::GetProjectItem(const project::CProject* project) const {
-    auto it = m_Main.m_ProjectItems.find(project);
-    return it == m_Main.m_ProjectItems.end() ? 0 : it->second;
+    auto it = m_ProjectItems.find(project);
+    return it == m_ProjectItems.end() ? 0 : it->second;
 }
 
 void CQuillcutMainDlg::ShowEditorOrStartPage() {
@@ -297,7 +303,7 @@ void CQuillcutMainDlg::ShowStartPage(bool start) {
 // ---- cloud
 
 std::shared_ptr<project::ICloudClient> CProjectFiles::ConnectCloudClient() {
-    ICloudService* cloud = m_Main.m_Services.project.cloud;
+    ICloudService* cloud = m_Services.project.cloud;
     std::shared_ptr<project::ICloudClient> client;
     const int result = cloud ? cloud->Connect(client,
                                               [this](const CloudCredentials& given) {
@@ -308,7 +314,7 @@ std::shared_ptr<project::ICloudClient> CProjectFiles::ConnectCloudClient() {
         return client;
     AskKeyMessage(result == -1 ? "Errors.NetNoService" : "Errors.NetSignIn",
                   "The cloud could not be reached or refused the sign-in.", kError | msg::kOk,
-                  &m_Main);
+                  &m_Frame.Window());
     return {};
 }
 
@@ -316,12 +322,12 @@ CloudCredentials CProjectFiles::AskCloudCredentials(const CloudCredentials& give
     CloudCredentials out = given;
     std::string login = given.login, password = given.password;
     bool remember = !password.empty();
-    if (!m_Main.m_Services.project.credentials ||
-        !m_Main.m_Services.project.credentials(login, password, remember)) {
+    if (!m_Services.project.credentials ||
+        !m_Services.project.credentials(login, password, remember)) {
         out.status = 2;
         return out;
     }
-    ICloudService* cloud = m_Main.m_Services.project.cloud;
+    ICloudService* cloud = m_Services.project.cloud;
     if (cloud) {
         if (!remember)
             cloud->DeleteCloudCredentials();
@@ -357,7 +363,7 @@ CProjectFiles::SaveProjectAs(wk::Wnd* owner, project::CProject* project, bool pa
     choice.flags = wk::OFN_OVERWRITEPROMPT | wk::OFN_PATHMUSTEXIST;
     std::string path;
     if (client) {
-        ICloudService* cloud = m_Main.m_Services.project.cloud;
+        ICloudService* cloud = m_Services.project.cloud;
         if (cloud)
             cloud->ask = [this](const CloudCredentials& given) {
                 return AskCloudCredentials(given);
@@ -388,7 +394,7 @@ bool CProjectFiles::SaveProjectTo(wk::Wnd* owner, project::CProject* project,
                                   const std::string& path, bool pack,
                                   const std::shared_ptr<project::ICloudClient>& client) {
     if (!owner)
-        owner = &m_Main;
+        owner = &m_Frame.Window();
     const bool cloud = client != nullptr;
     owner->EnableWindow(FALSE);
     std::unique_ptr<IProgressPort> progress =
@@ -414,8 +420,8 @@ bool CProjectFiles::SaveProjectTo(wk::Wnd* owner, project::CProject* project,
         AskProjectMessage(24055,
                           "Project '%s' is not saved. Check free disk space or try to save again "
                           "to another place.\nError during writing project!",
-                          kError | msg::kOk, project->GetTitle(), &m_Main);
-    m_Main.UpdateCommandBars();
+                          kError | msg::kOk, project->GetTitle(), &m_Frame.Window());
+    m_Frame.UpdateCommandBars();
     return saved;
 }
 
@@ -424,13 +430,13 @@ bool CProjectFiles::AskToSaveBeforeClose(project::CProject& project, bool refres
     while (project.IsModified()) {
         const INT_PTR answer = AskProjectMessage(
             24023, "Project '%s' is changed and not saved. Save it?",
-            kWarning | msg::kYes | msg::kNo | msg::kCancel, project.GetTitle(), &m_Main);
+            kWarning | msg::kYes | msg::kNo | msg::kCancel, project.GetTitle(), &m_Frame.Window());
         if (answer == wk::IDCANCEL)
             return false;
         if (answer != wk::IDYES)
             return true;
         if (!project.HasFilePath()) {
-            const auto [result, saved] = SaveProjectAs(&m_Main, &project, false, nullptr);
+            const auto [result, saved] = SaveProjectAs(&m_Frame.Window(), &project, false, nullptr);
             (void)saved;
             if (result != wk::IDOK)
                 continue;
@@ -444,11 +450,11 @@ bool CProjectFiles::AskToSaveBeforeClose(project::CProject& project, bool refres
             AskProjectMessage(24055,
                               "Project '%s' is not saved. Check free disk space or try to save "
                               "again to another place.\nError during writing project!",
-                              kError | msg::kOk, project.GetTitle(), &m_Main);
+                              kError | msg::kOk, project.GetTitle(), &m_Frame.Window());
             continue;
         }
         if (refreshOnSave)
-            m_Main.UpdateCommandBars();
+            m_Frame.UpdateCommandBars();
         return true;
     }
     return true;
@@ -462,7 +468,7 @@ bool CProjectFiles::CloseCurrentProject(bool askConfirmation, int endMode) {
     project::ProjectRef project = manager->GetProject();
     if (!project) {
         if (!moveMap)
-            m_Main.ShowEditorOrStartPage();
+            m_Frame.ShowEditorOrStartPage();
         return true;
     }
     if (project->IsModified()) {
@@ -471,22 +477,22 @@ bool CProjectFiles::CloseCurrentProject(bool askConfirmation, int endMode) {
     } else if (askConfirmation) {
         if (AskProjectMessage(24018, "Are you sure you want to close '%s' project?",
                               kConfirmation | msg::kYes | msg::kNo, project->GetTitle(),
-                              &m_Main) != wk::IDYES) {
-            m_Main.UpdateCommandBars();
+                              &m_Frame.Window()) != wk::IDYES) {
+            m_Frame.UpdateCommandBars();
             if (!moveMap)
-                m_Main.ShowEditorOrStartPage();
+                m_Frame.ShowEditorOrStartPage();
             return false;
         }
     }
     if (moveMap) {
-        m_Main.m_MoveMaps.EndMoveMapEditing(endMode);
+        m_MoveMaps.EndMoveMapEditing(endMode);
     } else {
         project->TouchLastAccess();
         RemoveProjectFromEditor(project.Get());
     }
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
     if (!moveMap)
-        m_Main.ShowEditorOrStartPage();
+        m_Frame.ShowEditorOrStartPage();
     return true;
 }
 
@@ -503,8 +509,8 @@ void CProjectFiles::CloseAllProjects() {
         if (project->IsModified() && !AskToSaveBeforeClose(*project, false))
             return;
         if (moveMap) {
-            m_Main.m_MoveMaps.EndMoveMapEditing(1);
-            m_Main.UpdateCommandBars();
+            m_MoveMaps.EndMoveMapEditing(1);
+            m_Frame.UpdateCommandBars();
             return;
         }
         project->TouchLastAccess();
@@ -512,9 +518,9 @@ void CProjectFiles::CloseAllProjects() {
         removed = true;
     }
     if (removed) {
-        m_Main.UpdateCommandBars();
+        m_Frame.UpdateCommandBars();
         if (!moveMap)
-            m_Main.ShowEditorOrStartPage();
+            m_Frame.ShowEditorOrStartPage();
     }
 }
 
@@ -534,18 +540,18 @@ void CProjectFiles::RemoveProjectFromEditor(project::CProject* project) {
         } else {
             Shell().RefreshAfterProjectChange();
             Shell().UpdatePropertiesWindow(-1);
-            m_Main.m_EditorPage.UpdatePropertiesWindow(-1);
+            m_EditorPage.UpdatePropertiesWindow(-1);
         }
     }
     if (item)
         ProjectsTree().DeleteItem(item);
-    m_Main.m_ProjectItems.erase(project);
-    for (const auto& [p, other] : m_Main.m_ProjectItems)
+    m_ProjectItems.erase(project);
+    for (const auto& [p, other] : m_ProjectItems)
         ProjectsTree().SetItemBold(other, now && p == now.Get());
     if (project->GetProjectKind() == 3) {
         Shell().RefreshQuickStyleGallery();
         if (UserStylesReloader())
-            m_Main.m_Galleries.RefreshQuickStyleGallery(UserStylesReloader()());
+            m_Galleries.RefreshQuickStyleGallery(UserStylesReloader()());
     }
 }
 
@@ -575,14 +581,8 @@ void CProjectFiles::RefreshSceneItems(project::CProject* project) {
 
 void CProjectFiles::AutoSaveIfDue() {
     auto& context = editor::GetEditorContext();
-    if ((context.SceneWindow && context.SceneWindow->IsPlaying()) ||
-        m_Main.m_nTaskFlags.load() != 0)
+    if ((context.SceneWindow && context.SceneWindow->IsPlaying()) || m_Frame.HoldsAutoSave())
         return;
-    if (m_Main.m_pRibbonBar) {
-        const wk::RibbonTab* tab = m_Main.m_pRibbonBar->GetSelectedTab();
-        if (tab && (tab == m_Main.m_pTabExport || tab == m_Main.m_pTabConversion))
-            return;
-    }
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     if (!project)
@@ -634,7 +634,7 @@ void CProjectFiles::AutoSaveIfDue() {
         AskProjectMessage(24055,
                           "Project '%s' is not saved. Check free disk space or try to save again "
                           "to another place.\nError during writing project!",
-                          kError | msg::kOk, project->GetTitle(), &m_Main);
+                          kError | msg::kOk, project->GetTitle(), &m_Frame.Window());
     }
     project->SetLastSaveTime(Now());
     project->SetCopyOpened(noBackup);

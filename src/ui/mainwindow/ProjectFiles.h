@@ -1,9 +1,11 @@
 #pragma once
 // The main window's project files: opening (with the autosave and ".bak" recovery), saving and
-// packing, closing, the projects explorer's items, and the autosave of the idle pass. An object
-// of its own, holding the main window whose pages, tree and services it uses.
+// packing, closing, the projects explorer's items, and the autosave of the idle pass. It owns the
+// explorer's model and items and the editor page's shell, and works through the window's services
+// and frame, the editor page, the movement maps and the ribbon's galleries it is given.
 
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,11 +19,26 @@ class ICloudClient;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CMovementMaps;
+class CQuillcutDlg;
+class IMainWindowFrame;
+class RibbonGalleries;
+struct MainWindowServices;
 
 class CProjectFiles {
 public:
-    explicit CProjectFiles(CQuillcutMainDlg& main) : m_Main(main) {}
+    CProjectFiles(const MainWindowServices& services, IMainWindowFrame& frame,
+                  CQuillcutDlg& editorPage, CMovementMaps& moveMaps, RibbonGalleries& galleries)
+        : m_Services(services), m_Frame(frame), m_EditorPage(editorPage), m_MoveMaps(moveMaps),
+          m_Galleries(galleries) {}
+
+    // The editor page's shell and explorer tree the files use unless the services give theirs.
+    void SetPageShell(std::unique_ptr<IEditorShell> shell, std::unique_ptr<IProjectsTree> tree);
+    // The explorer's own model.
+    CProjectsTreeModel& TreeModel() { return m_TreeModel; }
+    // Seconds added to the clock (the automation's "time offset").
+    void SetTimeOffset(double seconds) { m_TimeOffsetSeconds = seconds; }
+    double GetTimeOffset() const { return m_TimeOffsetSeconds; }
 
     bool OpenProjectFile(const std::string& path);
     // kind 1: the user styles project; 2: a new project (not in the recent list).
@@ -57,7 +74,16 @@ private:
     void RecoverAutoSave(project::CProject& project, const std::string& path,
                          std::string& openPath);
 
-    CQuillcutMainDlg& m_Main;
+    const MainWindowServices& m_Services;
+    IMainWindowFrame& m_Frame;
+    CQuillcutDlg& m_EditorPage;
+    CMovementMaps& m_MoveMaps;
+    RibbonGalleries& m_Galleries;
+    CProjectsTreeModel m_TreeModel;
+    std::unique_ptr<IEditorShell> m_pPageShell;
+    std::unique_ptr<IProjectsTree> m_pExplorerTree;
+    std::map<const project::CProject*, TreeItem> m_ProjectItems;
+    double m_TimeOffsetSeconds = 0;
 };
 
 } // namespace qc::ui

@@ -1131,9 +1131,9 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         }
         return manager;
     });
-    m_pPageShell = std::make_unique<CEditorPageShell>(m_EditorPage);
-    m_pExplorerTree =
-        std::make_unique<CExplorerTree>(m_ProjectsTree, m_EditorPage.GetProjectsTree());
+    m_Files.SetPageShell(
+        std::make_unique<CEditorPageShell>(m_EditorPage),
+        std::make_unique<CExplorerTree>(m_Files.TreeModel(), m_EditorPage.GetProjectsTree()));
     CQuillcutDlg::Services& services = m_EditorPage.GetServices();
     services.afterProjectChange = [] {
         if (CSceneDlg* scene = GetSceneDlg())
@@ -1324,6 +1324,13 @@ void CQuillcutMainDlg::PauseCaching(bool pause) {
     m_CachingPauses += pause ? 1 : -1;
     if (m_Services.pauseCaching)
         m_Services.pauseCaching(pause);
+}
+
+bool CQuillcutMainDlg::HoldsAutoSave() const {
+    if (m_nTaskFlags.load() != 0)
+        return true;
+    const wk::RibbonTab* tab = m_pRibbonBar ? m_pRibbonBar->GetSelectedTab() : nullptr;
+    return tab && (tab == m_pTabExport || tab == m_pTabConversion);
 }
 
 BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {

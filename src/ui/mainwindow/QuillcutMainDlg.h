@@ -254,7 +254,7 @@ public:
     bool IsTrackingMode() const { return m_bTrackingMode; }
     // The timeline's block commands (move, align, order, order with offsets).
     void OnTimelineBlockCommand(UINT id);
-    CProjectsTreeModel& GetProjectsTreeModel() { return m_ProjectsTree; }
+    CProjectsTreeModel& GetProjectsTreeModel() { return m_Files.TreeModel(); }
     int GetWaveformPauses() const { return m_WaveformPauses; }
     bool IsTabChangeReaction() const { return m_TabChangeReaction; }
     void UpdateCommandBars() override;
@@ -374,10 +374,10 @@ public:
     bool IsPreparingExport() const { return m_bExportPreparing; }
     void RefreshCommandBars() { m_wndRibbon.Refresh(); }
     // Seconds added to the clock (the automation's "time offset").
-    void SetTimeOffset(double seconds) { m_TimeOffsetSeconds = seconds; }
+    void SetTimeOffset(double seconds) { m_Files.SetTimeOffset(seconds); }
     // Ends the program as a quit asks: the windows and boxes open in loops of their own first.
     void RequestQuit();
-    double GetTimeOffset() const { return m_TimeOffsetSeconds; }
+    double GetTimeOffset() const { return m_Files.GetTimeOffset(); }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -431,7 +431,6 @@ private:
     bool m_AutomationWanted = false;
     bool m_MinimizedRibbon = false;
     int m_CommandBarUpdates = 0;
-    double m_TimeOffsetSeconds = 0;
     std::string m_AutomationPath;
     std::recursive_mutex m_Lock;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
@@ -442,7 +441,6 @@ private:
     std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
-    friend class CProjectFiles;
     friend class CExportCommands;
     friend class CMovementMaps;
     friend class CMainWindowContext;
@@ -458,10 +456,6 @@ private:
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
     CPaneLayoutCommands m_PaneLayoutCommands{m_EditorPage};
-    // The editor page behind the project commands' shell and tree (unless services replace
-    // them).
-    std::unique_ptr<IEditorShell> m_pPageShell;
-    std::unique_ptr<IProjectsTree> m_pExplorerTree;
     CMainDlg m_Converter;
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
@@ -473,11 +467,11 @@ private:
     ToolColors m_ToolColors;
     void SaveSettings();
     void PauseCaching(bool pause) override;
-    CProjectsTreeModel m_ProjectsTree;
+    bool HoldsAutoSave() const override;
 
 public:
     // The project files, the project commands (the start page's owner) and the export view.
-    CProjectFiles m_Files{*this};
+    CProjectFiles m_Files{m_Services, *this, m_EditorPage, m_MoveMaps, m_Galleries};
     CProjectCommands m_Commands{m_Services, *this, m_Files, m_Export};
     CExportCommands m_Export{*this};
     // Movement-map editing, and the window as the editor context reaches it.
@@ -503,7 +497,6 @@ public:
     CMulticamCommands m_Multicam{*this};
 
 private:
-    std::map<const project::CProject*, TreeItem> m_ProjectItems;
     bool m_TabChangeReaction = true;
     bool m_ExportedScene = false;
     int m_WaveformPauses = 0;
