@@ -92,18 +92,19 @@ void CExportCommands::ExportProject(bool wholeProject) {
     m_Main.m_Files.Shell().EnableControls(0, 1);
     if (m_Main.m_Converter.m_hWnd)
         m_Main.m_Converter.ShowWindow(wk::SW_SHOW);
-    if (m_Main.m_pTabConversion)
-        m_Main.m_pTabConversion->SetVisible(true);
+    if (m_Main.m_Ribbon.m_pTabConversion)
+        m_Main.m_Ribbon.m_pTabConversion->SetVisible(true);
     if (m_Main.m_EditorPage.m_hWnd)
         m_Main.m_EditorPage.ShowWindow(wk::SW_HIDE);
-    if (m_Main.m_pTabExport) {
+    if (m_Main.m_Ribbon.m_pTabExport) {
         if (!wholeProject && !m_Main.m_strExportSceneCaption.empty()) {
-            m_Main.m_pTabExport->SetTooltip(m_Main.m_strExportSceneTooltip);
-            m_Main.m_pTabExport->SetCaption(m_Main.m_strExportSceneCaption);
+            m_Main.m_Ribbon.m_pTabExport->SetTooltip(m_Main.m_strExportSceneTooltip);
+            m_Main.m_Ribbon.m_pTabExport->SetCaption(m_Main.m_strExportSceneCaption);
         }
         m_Main.m_TabChangeReaction = false;
-        if (m_Main.m_pRibbonBar)
-            m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pTabExport));
+        if (m_Main.m_Ribbon.m_pRibbonBar)
+            m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
+                m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pTabExport));
         m_Main.m_TabChangeReaction = true;
         if (m_Main.m_Converter.m_hWnd)
             m_Main.m_Converter.SetFocus();
@@ -144,18 +145,19 @@ void CExportCommands::ExportProject(bool wholeProject) {
     }
     ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
     LeaveExportMode(false);
-    if (m_Main.m_pRibbonBar && m_Main.m_pPreviousTab) {
+    if (m_Main.m_Ribbon.m_pRibbonBar && m_Main.m_Ribbon.m_pPreviousTab) {
         m_Main.m_TabChangeReaction = false;
-        m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pPreviousTab));
+        m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
+            m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pPreviousTab));
         m_Main.m_TabChangeReaction = true;
         m_Main.m_wndRibbon.Refresh();
     }
 }
 
 void CExportCommands::LeaveExportMode(bool closing) {
-    if (m_Main.m_pTabExport && !m_Main.m_strExportTabCaption.empty()) {
-        m_Main.m_pTabExport->SetTooltip(m_Main.m_strExportTabTooltip);
-        m_Main.m_pTabExport->SetCaption(m_Main.m_strExportTabCaption);
+    if (m_Main.m_Ribbon.m_pTabExport && !m_Main.m_strExportTabCaption.empty()) {
+        m_Main.m_Ribbon.m_pTabExport->SetTooltip(m_Main.m_strExportTabTooltip);
+        m_Main.m_Ribbon.m_pTabExport->SetCaption(m_Main.m_strExportTabCaption);
     }
     m_Main.m_Converter.ReleaseExport();
     m_Main.m_Files.Shell().CloseConverterFiles();
@@ -196,8 +198,8 @@ void CExportCommands::LeaveExportMode(bool closing) {
         m_Main.m_EditorPage.ShowWindow(wk::SW_SHOW);
     if (m_Main.m_Converter.m_hWnd)
         m_Main.m_Converter.ShowWindow(wk::SW_HIDE);
-    if (m_Main.m_pTabConversion)
-        m_Main.m_pTabConversion->SetVisible(false);
+    if (m_Main.m_Ribbon.m_pTabConversion)
+        m_Main.m_Ribbon.m_pTabConversion->SetVisible(false);
     m_Main.m_wndRibbon.Refresh();
 }
 

@@ -89,30 +89,33 @@ void CQuillcutMainDlg::BuildRibbon() {
 
     RibbonLayout layout;
     BuildRibbonLayout(*m_pCommandBars, in, layout);
-    m_pRibbonBar = layout.ribbon;
-    if (!m_pRibbonBar) {
+    m_Ribbon.m_pRibbonBar = layout.ribbon;
+    if (!m_Ribbon.m_pRibbonBar) {
         QC_LOG_ERROR("The ribbon could not be created");
         return;
     }
     const RibbonTabs& t = layout.tabs;
-    m_pTabProjects = t.projects, m_pTabScenes = t.scenes, m_pTabEdit = t.edit, m_pTabView = t.view,
-    m_pTabEditor = t.editor, m_pTabMulticam = t.multicam, m_pTabFreeShape = t.freeShape,
-    m_pTabCurveLine = t.curveLine, m_pTabTracking = t.tracking, m_pTabExport = t.exportTab,
-    m_pTabConversion = t.conversion, m_pTabTools = t.tools, m_pTabInformation = t.extra;
+    m_Ribbon.m_pTabProjects = t.projects, m_Ribbon.m_pTabScenes = t.scenes,
+    m_Ribbon.m_pTabEdit = t.edit, m_Ribbon.m_pTabView = t.view, m_Ribbon.m_pTabEditor = t.editor,
+    m_Ribbon.m_pTabMulticam = t.multicam, m_Ribbon.m_pTabFreeShape = t.freeShape,
+    m_Ribbon.m_pTabCurveLine = t.curveLine, m_Ribbon.m_pTabTracking = t.tracking,
+    m_Ribbon.m_pTabExport = t.exportTab, m_Ribbon.m_pTabConversion = t.conversion,
+    m_Ribbon.m_pTabTools = t.tools, m_Ribbon.m_pTabInformation = t.extra;
     const RibbonGroups& g = layout.groups;
-    m_pGroupTools = g.tools, m_pGroupLineStyle = g.lineStyle,
-    m_pGroupRectangleStyle = g.rectangleStyle, m_pGroupEllipseStyle = g.ellipseStyle,
-    m_pGroupTooltipStyle = g.tooltipStyle, m_pGroupQuickStyle = g.quickStyle, m_pGroupFont = g.font,
-    m_pGroupParagraph = g.paragraph;
-    m_pExportFormatGroups = g.exportFormats;
+    m_Ribbon.m_pGroupTools = g.tools, m_Ribbon.m_pGroupLineStyle = g.lineStyle,
+    m_Ribbon.m_pGroupRectangleStyle = g.rectangleStyle,
+    m_Ribbon.m_pGroupEllipseStyle = g.ellipseStyle, m_Ribbon.m_pGroupTooltipStyle = g.tooltipStyle,
+    m_Ribbon.m_pGroupQuickStyle = g.quickStyle, m_Ribbon.m_pGroupFont = g.font,
+    m_Ribbon.m_pGroupParagraph = g.paragraph;
+    m_Ribbon.m_pExportFormatGroups = g.exportFormats;
     m_strExportTabCaption = layout.exportTabCaption;
     m_strExportTabTooltip = layout.exportTabTooltip;
     m_strExportSceneCaption = layout.exportSceneCaption;
     m_strExportSceneTooltip = layout.exportSceneTooltip;
 
-    m_pRibbonBar->SetSelChangingHook(
+    m_Ribbon.m_pRibbonBar->SetSelChangingHook(
         [this](wk::RibbonTab* next) { return OnRibbonTabChanging(next); });
-    if (!m_wndRibbon.Create(m_pRibbonBar, this)) {
+    if (!m_wndRibbon.Create(m_Ribbon.m_pRibbonBar, this)) {
         QC_LOG_ERROR("The ribbon window could not be created");
         return;
     }
@@ -147,19 +150,20 @@ void CQuillcutMainDlg::RepositionCommandBars() {
     if (client.right <= client.left || client.bottom <= client.top)
         return;
     m_bRepositioning = true;
-    if (m_wndRibbon.m_hWnd && m_pRibbonBar) {
-        const int height = m_pRibbonBar->IsVisible() ? m_pRibbonBar->GetThickness() : 0;
+    if (m_wndRibbon.m_hWnd && m_Ribbon.m_pRibbonBar) {
+        const int height =
+            m_Ribbon.m_pRibbonBar->IsVisible() ? m_Ribbon.m_pRibbonBar->GetThickness() : 0;
         m_wndRibbon.MoveWindow(0, 0, client.right - client.left, height, TRUE);
     }
     m_bRepositioning = false;
 }
 
 void CQuillcutMainDlg::OnRibbonMinimize() {
-    if (!m_pRibbonBar)
+    if (!m_Ribbon.m_pRibbonBar)
         return;
     SetRedraw(FALSE);
-    m_pRibbonBar->SetRibbonMinimized(!m_pRibbonBar->IsRibbonMinimized());
-    m_MinimizedRibbon = m_pRibbonBar->IsRibbonMinimized();
+    m_Ribbon.m_pRibbonBar->SetRibbonMinimized(!m_Ribbon.m_pRibbonBar->IsRibbonMinimized());
+    m_MinimizedRibbon = m_Ribbon.m_pRibbonBar->IsRibbonMinimized();
     auto& params = settings::GetAppParams();
     params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
     SetRedraw(TRUE);
@@ -173,11 +177,11 @@ void CQuillcutMainDlg::OnRibbonMinimize() {
 }
 
 void CQuillcutMainDlg::OnUpdateRibbonMinimize(wk::CmdUI* ui) {
-    ui->Show(m_pRibbonBar && !m_pRibbonBar->IsRibbonMinimized());
+    ui->Show(m_Ribbon.m_pRibbonBar && !m_Ribbon.m_pRibbonBar->IsRibbonMinimized());
 }
 
 void CQuillcutMainDlg::OnUpdateRibbonExpand(wk::CmdUI* ui) {
-    ui->Show(m_pRibbonBar && m_pRibbonBar->IsRibbonMinimized());
+    ui->Show(m_Ribbon.m_pRibbonBar && m_Ribbon.m_pRibbonBar->IsRibbonMinimized());
 }
 
 bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
@@ -186,30 +190,33 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     if (editor::GetEditorContext().TrackingRunning.load())
         return false;
     // A conversion keeps the Export and Conversion tabs.
-    if ((m_nTaskFlags.load() & 1) && next != m_pTabExport && next != m_pTabConversion)
+    if ((m_nTaskFlags.load() & 1) && next != m_Ribbon.m_pTabExport &&
+        next != m_Ribbon.m_pTabConversion)
         return false;
-    wk::RibbonTab* const oldPrevious = m_pPreviousTab;
-    wk::RibbonTab* const current = m_pRibbonBar ? m_pRibbonBar->GetSelectedTab() : nullptr;
-    m_pPreviousTab = current;
-    if (next == m_pTabTools)
+    wk::RibbonTab* const oldPrevious = m_Ribbon.m_pPreviousTab;
+    wk::RibbonTab* const current =
+        m_Ribbon.m_pRibbonBar ? m_Ribbon.m_pRibbonBar->GetSelectedTab() : nullptr;
+    m_Ribbon.m_pPreviousTab = current;
+    if (next == m_Ribbon.m_pTabTools)
         return true;
     auto* manager = project::GetProjectsManager();
     const bool projectOpen = manager && manager->GetProject();
     bool projectsEntered = false, projectsLeft = false;
     if (projectOpen) {
-        if (next == m_pTabExport || next == m_pTabConversion)
+        if (next == m_Ribbon.m_pTabExport || next == m_Ribbon.m_pTabConversion)
             PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(kTabExport, 0), 0);
         else if (m_bExportMode)
             m_Export.LeaveExportMode();
-        projectsEntered = next == m_pTabProjects;
-        projectsLeft = current == m_pTabProjects && next != m_pTabProjects;
+        projectsEntered = next == m_Ribbon.m_pTabProjects;
+        projectsLeft = current == m_Ribbon.m_pTabProjects && next != m_Ribbon.m_pTabProjects;
     } else if (m_bExportMode) {
         m_Export.LeaveExportMode();
     }
     // Leaving the tracking tab closes the movement-map project, asking to save it as closing it
     // always does; declining keeps the tab.
-    if (m_bTrackingMode && next != m_pTabTracking && !m_Files.CloseCurrentProject(false, 1)) {
-        m_pPreviousTab = oldPrevious;
+    if (m_bTrackingMode && next != m_Ribbon.m_pTabTracking &&
+        !m_Files.CloseCurrentProject(false, 1)) {
+        m_Ribbon.m_pPreviousTab = oldPrevious;
         return false;
     }
     if (projectsEntered || projectsLeft)

@@ -122,13 +122,13 @@ TEST_F(MainRibbonTest, StartBuildsTheRibbonAboveTheWorkingArea) {
     auto d = Open();
     wk::RibbonBar* ribbon = d->GetRibbonBar();
     ASSERT_NE(ribbon, nullptr);
-    EXPECT_EQ(ribbon->GetSelectedTab(), d->m_pTabProjects);
+    EXPECT_EQ(ribbon->GetSelectedTab(), d->GetRibbon().m_pTabProjects);
     EXPECT_EQ(d->m_nColorContext, 0);
     EXPECT_TRUE(d->m_bRibbonReady);
-    ASSERT_NE(d->m_pExportFormatGroups[15], nullptr);
+    ASSERT_NE(d->GetRibbon().m_pExportFormatGroups[15], nullptr);
     EXPECT_EQ(d->m_strExportTabCaption, "Export project");
     EXPECT_EQ(d->m_strExportSceneTooltip, "Export scene and create output video file");
-    EXPECT_EQ(d->m_pTabProjects->GetCaption(), "Projects");
+    EXPECT_EQ(d->GetRibbon().m_pTabProjects->GetCaption(), "Projects");
     const wk::BarToolTipContext& tips = d->GetCommandBars()->GetToolTipContext();
     EXPECT_EQ(tips.style, 5);
     EXPECT_EQ(tips.initialDelay, 900);
@@ -174,8 +174,8 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     auto d = Open();
     wk::RibbonBar* ribbon = d->GetRibbonBar();
     EXPECT_TRUE(d->SelectTab(22050));
-    EXPECT_EQ(ribbon->GetSelectedTab(), d->m_pTabEditor);
-    EXPECT_EQ(d->m_pPreviousTab, d->m_pTabProjects);
+    EXPECT_EQ(ribbon->GetSelectedTab(), d->GetRibbon().m_pTabEditor);
+    EXPECT_EQ(d->GetRibbon().m_pPreviousTab, d->GetRibbon().m_pTabProjects);
     EXPECT_FALSE(d->SelectTab(22019)); // hidden and disabled
     EXPECT_FALSE(d->SelectTab(12345));
     context.TrackingRunning = true;
@@ -192,7 +192,7 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     EXPECT_EQ(d->GetWorkingChild(), d->GetEditorPage().m_hWnd);
     // Export and conversion tabs post the export command once shown: the export view, built
     // after a playing preview has stopped.
-    d->m_pTabConversion->SetVisible(true);
+    d->GetRibbon().m_pTabConversion->SetVisible(true);
     forwarded.clear();
     FakeScene scene;
     scene.playing = true;
@@ -371,7 +371,7 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
           "{\"id\":22059,\"caption\":\"Choosing quick style\",\"visible\":true"})
         EXPECT_TRUE(has(ui, part)) << part;
     EXPECT_EQ(run("tab 22050"), "{\"ok\":true}");
-    EXPECT_EQ(d->GetRibbonBar()->GetSelectedTab(), d->m_pTabEditor);
+    EXPECT_EQ(d->GetRibbonBar()->GetSelectedTab(), d->GetRibbon().m_pTabEditor);
     EXPECT_TRUE(has(run("tab 22019"), "\"ok\":false"));
     EXPECT_TRUE(has(run("control 22342 get"), "\"kind\":\"combo\""));
     EXPECT_EQ(run("control 22310 execute"), "{\"ok\":true}");

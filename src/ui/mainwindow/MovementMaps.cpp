@@ -237,14 +237,15 @@ void CMovementMaps::EnterTrackingMode(project::CProject* mapProject,
     if (m_Main.m_bTrackingMode || !mapProject)
         return;
     m_Main.m_Files.Shell().FlushDeferredActions();
-    if (m_Main.m_pTabTracking) {
-        if (m_Main.m_pTabExport)
-            m_Main.m_pTabExport->SetVisible(false);
-        m_Main.m_pTabTracking->SetVisible(true);
+    if (m_Main.m_Ribbon.m_pTabTracking) {
+        if (m_Main.m_Ribbon.m_pTabExport)
+            m_Main.m_Ribbon.m_pTabExport->SetVisible(false);
+        m_Main.m_Ribbon.m_pTabTracking->SetVisible(true);
         m_Main.m_Files.Shell().DestroyPanes();
-        if (m_Main.m_pRibbonBar) {
+        if (m_Main.m_Ribbon.m_pRibbonBar) {
             m_Main.m_TabChangeReaction = false;
-            m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pTabTracking));
+            m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
+                m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pTabTracking));
             m_Main.m_TabChangeReaction = true;
         }
         m_Main.m_bTrackingMode = true;
@@ -391,7 +392,7 @@ void CMovementMaps::RunTrackingAnalysis(int command) {
 }
 
 void CMovementMaps::EndMoveMapEditing(int mode) {
-    if (!m_Main.m_bTrackingMode || !m_Main.m_pTabTracking)
+    if (!m_Main.m_bTrackingMode || !m_Main.m_Ribbon.m_pTabTracking)
         return;
     auto* manager = project::GetProjectsManager();
     if (!manager)
@@ -417,15 +418,16 @@ void CMovementMaps::EndMoveMapEditing(int mode) {
     m_Main.m_Files.Shell().RefreshResourceViews();
     m_Main.m_bTrackingMode = false;
     m_Main.m_Files.Shell().EnableControls(1, 1);
-    if (mode != 0 && m_Main.m_pPreviousTab && m_Main.m_pRibbonBar) {
+    if (mode != 0 && m_Main.m_Ribbon.m_pPreviousTab && m_Main.m_Ribbon.m_pRibbonBar) {
         m_Main.m_TabChangeReaction = false;
-        m_Main.m_pRibbonBar->SelectTab(m_Main.m_pRibbonBar->IndexOfTab(m_Main.m_pPreviousTab));
+        m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
+            m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pPreviousTab));
         m_Main.m_TabChangeReaction = true;
     }
     m_Main.m_Files.Shell().CreatePanes();
-    m_Main.m_pTabTracking->SetVisible(false);
-    if (m_Main.m_pTabExport)
-        m_Main.m_pTabExport->SetVisible(true);
+    m_Main.m_Ribbon.m_pTabTracking->SetVisible(false);
+    if (m_Main.m_Ribbon.m_pTabExport)
+        m_Main.m_Ribbon.m_pTabExport->SetVisible(true);
     if (mode != 2 && resource && !mapPath.empty() && ::access(mapPath.c_str(), F_OK) == 0) {
         resource->LoadFromFile(mapPath);
         if (project::ProjectRef now = manager->GetProject())

@@ -257,8 +257,8 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
     const bool any = manager && manager->GetProjectCount() > 0;
     m_TabChangeReaction = false;
     if (!any) {
-        if (m_pTabExport)
-            m_pTabExport->SetVisible(false);
+        if (m_Ribbon.m_pTabExport)
+            m_Ribbon.m_pTabExport->SetVisible(false);
         m_Files.Shell().DestroyPanes();
         m_Files.Shell().ShowSceneWindow(false);
         if (m_EditorPage.m_hWnd)
@@ -269,8 +269,8 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
         }
         SelectTab(22010);
     } else {
-        if (m_pTabExport)
-            m_pTabExport->SetVisible(true);
+        if (m_Ribbon.m_pTabExport)
+            m_Ribbon.m_pTabExport->SetVisible(true);
         m_Files.Shell().ShowSceneWindow(true);
         if (m_EditorPage.m_hWnd)
             m_EditorPage.ShowWindow(wk::SW_SHOW);

@@ -255,9 +255,9 @@ protected:
         resource->AddRef();
         manager.SetMoveMapMode(resource, map.Get(), 0);
         dialog->m_bTrackingMode = true;
-        EXPECT_TRUE(dialog->m_pTabTracking);
-        if (dialog->m_pTabTracking)
-            dialog->m_pTabTracking->SetVisible(true);
+        EXPECT_TRUE(dialog->GetRibbon().m_pTabTracking);
+        if (dialog->GetRibbon().m_pTabTracking)
+            dialog->GetRibbon().m_pTabTracking->SetVisible(true);
         return resource;
     }
 
@@ -298,9 +298,9 @@ TEST_F(ProjectFilesTest, OpenAddsTheProjectWithItsScenesAndShowsTheEditor) {
     }
     EXPECT_TRUE(Shown(dialog->GetEditorPage()));
     EXPECT_FALSE(Shown(dialog->GetStartPage()));
-    ASSERT_TRUE(dialog->m_pTabExport);
-    EXPECT_TRUE(dialog->m_pTabExport->IsVisible());
-    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabEditor);
+    ASSERT_TRUE(dialog->GetRibbon().m_pTabExport);
+    EXPECT_TRUE(dialog->GetRibbon().m_pTabExport->IsVisible());
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabEditor);
     EXPECT_EQ(recent, std::vector<std::string>{path});
 
     // Closing the last project brings the start page back and hides the export tab.
@@ -308,7 +308,7 @@ TEST_F(ProjectFilesTest, OpenAddsTheProjectWithItsScenesAndShowsTheEditor) {
     EXPECT_TRUE(harness.ShownTasks().empty()); // unmodified: nothing asked
     EXPECT_EQ(manager.GetProjectCount(), 0);
     EXPECT_TRUE(Shown(dialog->GetStartPage()));
-    EXPECT_FALSE(dialog->m_pTabExport->IsVisible());
+    EXPECT_FALSE(dialog->GetRibbon().m_pTabExport->IsVisible());
     EXPECT_TRUE(tree.GetChildren(0).empty());
 }
 
@@ -727,7 +727,7 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     project::ProjectRef p = manager.GetProject();
     dynamic_cast<project::CSceneSettings*>(p->GetScenes()[0].Get())->SetEnabled(0);
     wk::RibbonTab* before = dialog->GetRibbonBar()->GetSelectedTab();
-    dialog->m_pPreviousTab = before;
+    dialog->GetRibbon().m_pPreviousTab = before;
     harness.AnswerTask(wk::IDOK);
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     EXPECT_EQ(builds, std::vector<int>{0});
@@ -746,15 +746,15 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     buildResult = 0;
     dialog->SendMessage(wk::WM_COMMAND, 22008, 0);
     EXPECT_TRUE(dialog->m_bExportMode);
-    EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportSceneCaption);
-    EXPECT_EQ(dialog->m_pTabExport->GetTooltip(), dialog->m_strExportSceneTooltip);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetCaption(), dialog->m_strExportSceneCaption);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetTooltip(), dialog->m_strExportSceneTooltip);
     EXPECT_FALSE(dialog->m_strExportSceneCaption.empty());
     EXPECT_EQ(dialog->GetCachingPauses(), 1);
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     EXPECT_EQ(builds.size(), 2u);
     dialog->m_Export.LeaveExportMode(false);
-    EXPECT_EQ(dialog->m_pTabExport->GetCaption(), dialog->m_strExportTabCaption);
-    EXPECT_EQ(dialog->m_pTabExport->GetTooltip(), dialog->m_strExportTabTooltip);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetCaption(), dialog->m_strExportTabCaption);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetTooltip(), dialog->m_strExportTabTooltip);
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
     EXPECT_EQ(dialog->GetWaveformPauses(), 0);
 
@@ -816,7 +816,7 @@ TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
     EXPECT_EQ(built, (std::vector<project::CProject*>{walk.Get(), snd.Get()}));
     EXPECT_EQ(builds, (std::vector<int>{0, 0}));
     EXPECT_EQ(dialog->GetWorkingChild(), converter);
-    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabExport);
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabExport);
     EXPECT_EQ(dialog->GetCachingPauses(), 1);
     EXPECT_EQ(dialog->GetWaveformPauses(), 1);
 
@@ -1020,7 +1020,7 @@ TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
         EXPECT_FALSE(manager.IsMoveMapMode());
         EXPECT_EQ(manager.GetProject(), host);
         EXPECT_FALSE(dialog->m_bTrackingMode);
-        EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
+        EXPECT_FALSE(dialog->GetRibbon().m_pTabTracking->IsVisible());
         EXPECT_EQ(resource->loaded.size(), mode == 1 ? 1u : 0u);
         EXPECT_EQ(host->IsModified(), mode == 1);
         resource->Release();
@@ -1033,21 +1033,21 @@ TEST_F(ProjectFilesTest, LeavingTheTrackingTabClosesTheMapProjectUnlessDeclined)
     RecordingMoveMap* resource = EditMoveMap(Write("map.mproj", 1));
     ASSERT_TRUE(dialog->SelectTab(22318));
     manager.GetProject()->SetModified(true);
-    wk::RibbonTab* const previous = dialog->m_pPreviousTab;
+    wk::RibbonTab* const previous = dialog->GetRibbon().m_pPreviousTab;
     // Cancel at the save question: the tab, the previous tab and the mode stay.
     harness.AnswerTask(wk::IDCANCEL);
     EXPECT_FALSE(dialog->SelectTab(22050));
     EXPECT_TRUE(dialog->m_bTrackingMode);
-    EXPECT_EQ(dialog->m_pPreviousTab, previous);
-    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabTracking);
+    EXPECT_EQ(dialog->GetRibbon().m_pPreviousTab, previous);
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabTracking);
     EXPECT_TRUE(manager.IsMoveMapMode());
     // "No": the map project closes unsaved and the new tab comes up.
     harness.AnswerTask(wk::IDNO);
     EXPECT_TRUE(dialog->SelectTab(22050));
     EXPECT_FALSE(dialog->m_bTrackingMode);
     EXPECT_FALSE(manager.IsMoveMapMode());
-    EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
-    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabEditor);
+    EXPECT_FALSE(dialog->GetRibbon().m_pTabTracking->IsVisible());
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabEditor);
     EXPECT_EQ(manager.GetProject(), host);
     resource->Release();
 }
@@ -1109,7 +1109,7 @@ TEST_F(ProjectFilesTest, MovementMapOfAVideoThatDoesNotOpenMakesNothing) {
 TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("host.vproj", 1)));
     project::ProjectRef host = manager.GetProject();
-    ASSERT_TRUE(dialog->m_pTabTracking && dialog->m_pTabExport);
+    ASSERT_TRUE(dialog->GetRibbon().m_pTabTracking && dialog->GetRibbon().m_pTabExport);
     project::ProjectRef map = manager.CreateProject(false);
     int complete = 1;
     project::ProjectLoadContext load;
@@ -1118,9 +1118,9 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     EXPECT_TRUE(dialog->IsTrackingMode());
     EXPECT_TRUE(manager.IsMoveMapMode());
     EXPECT_EQ(manager.GetProject(), map);
-    EXPECT_FALSE(dialog->m_pTabExport->IsVisible());
-    EXPECT_TRUE(dialog->m_pTabTracking->IsVisible());
-    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->m_pTabTracking);
+    EXPECT_FALSE(dialog->GetRibbon().m_pTabExport->IsVisible());
+    EXPECT_TRUE(dialog->GetRibbon().m_pTabTracking->IsVisible());
+    EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabTracking);
     if (dialog->m_pRecentFileList) {
         EXPECT_FALSE(dialog->m_pRecentFileList->GetEnabled());
     }
@@ -1144,8 +1144,8 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     EXPECT_FALSE(manager.IsMoveMapMode());
     EXPECT_FALSE(dialog->IsTrackingMode());
     EXPECT_EQ(manager.GetProject(), host);
-    EXPECT_TRUE(dialog->m_pTabExport->IsVisible());
-    EXPECT_FALSE(dialog->m_pTabTracking->IsVisible());
+    EXPECT_TRUE(dialog->GetRibbon().m_pTabExport->IsVisible());
+    EXPECT_FALSE(dialog->GetRibbon().m_pTabTracking->IsVisible());
     // Outside move-map mode the commands are ignored.
     context.TrackingRunning = true;
     dialog->m_MoveMaps.OnTrackingCommand(22347);

@@ -670,7 +670,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
             LoadSvgIcon(name, std::max<int>(1, std::min(size.cx, size.cy)));
         return icon ? icon->Render(wk::ImageNormal) : gfx::Image();
     });
-    LoadApplicationButtonIcons(wk::ImageManager::Global(), m_pRibbonBar);
+    LoadApplicationButtonIcons(wk::ImageManager::Global(), m_Ribbon.m_pRibbonBar);
     // The timeline, key-point editor and pane picture lists come with their windows.
     LoadInterfacePictures(wk::ImageManager::Global(), nullptr, nullptr, nullptr,
                           GetIconThemeSuffix());
@@ -690,8 +690,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     }
     SplashText("Restore window placement");
     RestoreWindowPlacement();
-    if (m_pRibbonBar)
-        m_pRibbonBar->SetRibbonMinimized(m_MinimizedRibbon);
+    if (m_Ribbon.m_pRibbonBar)
+        m_Ribbon.m_pRibbonBar->SetRibbonMinimized(m_MinimizedRibbon);
     LayoutStatusBar();
     RepositionCommandBars();
 
@@ -736,8 +736,9 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
             m_strBurnerDvdFolder = folder;
             PostMessage(wk::WM_COMMAND, ID_BURNER_WINDOW, 0);
         }});
-    m_Converter.SetExportRibbon(ExportRibbonHost{m_pRibbonBar, m_pTabExport, m_pTabConversion,
-                                                 m_pTabInformation, m_pExportFormatGroups});
+    m_Converter.SetExportRibbon(
+        ExportRibbonHost{m_Ribbon.m_pRibbonBar, m_Ribbon.m_pTabExport, m_Ribbon.m_pTabConversion,
+                         m_Ribbon.m_pTabInformation, m_Ribbon.m_pExportFormatGroups});
     // The output profiles: the export window uses the editor's manager, the converter tools the
     // converter's and the stabilisation tool its own (made on first use).
     SetConverterProfileSource([this](ConverterForm form) -> IConverterProfiles* {
@@ -1329,8 +1330,9 @@ void CQuillcutMainDlg::PauseCaching(bool pause) {
 bool CQuillcutMainDlg::HoldsAutoSave() const {
     if (m_nTaskFlags.load() != 0)
         return true;
-    const wk::RibbonTab* tab = m_pRibbonBar ? m_pRibbonBar->GetSelectedTab() : nullptr;
-    return tab && (tab == m_pTabExport || tab == m_pTabConversion);
+    const wk::RibbonTab* tab =
+        m_Ribbon.m_pRibbonBar ? m_Ribbon.m_pRibbonBar->GetSelectedTab() : nullptr;
+    return tab && (tab == m_Ribbon.m_pTabExport || tab == m_Ribbon.m_pTabConversion);
 }
 
 BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
@@ -1374,12 +1376,12 @@ std::optional<StyleGalleryInfo> StyleGalleryOf(UINT id) {
 }
 
 bool CQuillcutMainDlg::SelectTab(UINT id) {
-    if (!m_pRibbonBar)
+    if (!m_Ribbon.m_pRibbonBar)
         return false;
-    wk::RibbonTab* tab = m_pRibbonBar->FindTab(id);
+    wk::RibbonTab* tab = m_Ribbon.m_pRibbonBar->FindTab(id);
     if (!tab)
         return false;
-    const bool ok = m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(tab));
+    const bool ok = m_Ribbon.m_pRibbonBar->SelectTab(m_Ribbon.m_pRibbonBar->IndexOfTab(tab));
     m_wndRibbon.Refresh();
     return ok;
 }
@@ -1608,10 +1610,10 @@ void CQuillcutMainDlg::FinishClosing() {
     m_CloseTimerRunning = m_RetryCloseTimerRunning = false;
     auto& params = settings::GetAppParams();
     // The saved bar layout is always the expanded ribbon's; the setting keeps the user's choice.
-    if (m_pRibbonBar) {
-        m_MinimizedRibbon = m_pRibbonBar->IsRibbonMinimized();
+    if (m_Ribbon.m_pRibbonBar) {
+        m_MinimizedRibbon = m_Ribbon.m_pRibbonBar->IsRibbonMinimized();
         if (m_MinimizedRibbon)
-            m_pRibbonBar->SetRibbonMinimized(false);
+            m_Ribbon.m_pRibbonBar->SetRibbonMinimized(false);
     }
     params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
     SaveCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());

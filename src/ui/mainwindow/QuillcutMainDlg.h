@@ -38,6 +38,7 @@
 #include "ui/mainwindow/CloudCommands.h"
 #include "ui/mainwindow/ExportCommands.h"
 #include "ui/mainwindow/MainCommandRules.h"
+#include "ui/mainwindow/MainRibbon.h"
 #include "ui/mainwindow/MainWindowContext.h"
 #include "ui/mainwindow/MainWindowFrame.h"
 #include "ui/mainwindow/MovementMaps.h"
@@ -315,7 +316,9 @@ public:
     // While the export window converts, only the commands that steer the run get through.
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
     wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
-    wk::RibbonBar* GetRibbonBar() const { return m_pRibbonBar; }
+    wk::RibbonBar* GetRibbonBar() const { return m_Ribbon.m_pRibbonBar; }
+    // The ribbon's bar, tabs and groups.
+    CMainRibbon& GetRibbon() { return m_Ribbon; }
     RibbonGalleries& GetGalleries() { return m_Galleries; }
     // The command bars' create-control hook: galleries, sliders and sub-menu ids in place of the
     // items of menus turned into drop-downs. True when it changed the id or gave the control.
@@ -340,16 +343,6 @@ public:
     // Tool, object, chart and zoom commands: the scene window's rules unless busy.
     void OnUpdateSceneToolCommands(wk::CmdUI* ui);
 
-    wk::RibbonTab *m_pTabProjects = nullptr, *m_pTabScenes = nullptr, *m_pTabEdit = nullptr,
-                  *m_pTabView = nullptr, *m_pTabTools = nullptr, *m_pTabEditor = nullptr,
-                  *m_pTabMulticam = nullptr, *m_pTabFreeShape = nullptr, *m_pTabCurveLine = nullptr,
-                  *m_pTabTracking = nullptr, *m_pTabExport = nullptr, *m_pTabConversion = nullptr,
-                  *m_pTabInformation = nullptr;
-    wk::RibbonGroup *m_pGroupTools = nullptr, *m_pGroupLineStyle = nullptr,
-                    *m_pGroupRectangleStyle = nullptr, *m_pGroupEllipseStyle = nullptr,
-                    *m_pGroupTooltipStyle = nullptr, *m_pGroupQuickStyle = nullptr,
-                    *m_pGroupFont = nullptr, *m_pGroupParagraph = nullptr;
-    std::array<wk::RibbonGroup*, 17> m_pExportFormatGroups{};
     int m_nColorContext = 0;
     bool m_bLoadingAppMenu = false;
     bool m_bLoadingAddObjectMenu = false;
@@ -362,7 +355,6 @@ public:
     int m_RunningTrackingCommand = 0;
     bool m_TrackingEscape = false;
     bool m_CloseAfterTracking = false;
-    wk::RibbonTab* m_pPreviousTab = nullptr;
     std::string m_strExportTabCaption, m_strExportTabTooltip;
     std::string m_strExportSceneCaption, m_strExportSceneTooltip;
 
@@ -503,7 +495,7 @@ private:
     std::chrono::steady_clock::time_point m_LastStatusUpdate{};
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     wk::CommandBars* m_pCommandBars = nullptr;
-    wk::RibbonBar* m_pRibbonBar = nullptr;
+    CMainRibbon m_Ribbon;
     RibbonGalleries m_Galleries;
     wk::RibbonWindow m_wndRibbon;
     bool m_bRepositioning = false;

@@ -112,25 +112,25 @@ void CMainWindowSceneLink::ShowRibbonGroup(RibbonGroup group, bool visible) {
     wk::RibbonGroup* g = nullptr;
     switch (group) {
     case RibbonGroup::LineStyle:
-        g = m_Main.m_pGroupLineStyle;
+        g = m_Main.GetRibbon().m_pGroupLineStyle;
         break;
     case RibbonGroup::RectangleStyle:
-        g = m_Main.m_pGroupRectangleStyle;
+        g = m_Main.GetRibbon().m_pGroupRectangleStyle;
         break;
     case RibbonGroup::EllipseStyle:
-        g = m_Main.m_pGroupEllipseStyle;
+        g = m_Main.GetRibbon().m_pGroupEllipseStyle;
         break;
     case RibbonGroup::Font:
-        g = m_Main.m_pGroupFont;
+        g = m_Main.GetRibbon().m_pGroupFont;
         break;
     case RibbonGroup::Paragraph:
-        g = m_Main.m_pGroupParagraph;
+        g = m_Main.GetRibbon().m_pGroupParagraph;
         break;
     case RibbonGroup::TooltipStyle:
-        g = m_Main.m_pGroupTooltipStyle;
+        g = m_Main.GetRibbon().m_pGroupTooltipStyle;
         break;
     case RibbonGroup::QuickStyle:
-        g = m_Main.m_pGroupQuickStyle;
+        g = m_Main.GetRibbon().m_pGroupQuickStyle;
         break;
     }
     if (g)
@@ -139,8 +139,8 @@ void CMainWindowSceneLink::ShowRibbonGroup(RibbonGroup group, bool visible) {
 
 namespace {
 wk::RibbonTab* ContextTab(CQuillcutMainDlg& main, int classId) {
-    return classId == kClassFreeShape   ? main.m_pTabFreeShape
-           : classId == kClassCurveLine ? main.m_pTabCurveLine
+    return classId == kClassFreeShape   ? main.GetRibbon().m_pTabFreeShape
+           : classId == kClassCurveLine ? main.GetRibbon().m_pTabCurveLine
                                         : nullptr;
 }
 } // namespace

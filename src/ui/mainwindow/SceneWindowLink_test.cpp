@@ -34,18 +34,18 @@ TEST(SceneWindowLink, RibbonGroupsAndContextTabs) {
         main->SetServices(services);
         ASSERT_TRUE(main->Create(IDD_MAIN_WINDOW, nullptr));
         CMainWindowSceneLink link(*main);
-        ASSERT_NE(main->m_pGroupLineStyle, nullptr);
+        ASSERT_NE(main->GetRibbon().m_pGroupLineStyle, nullptr);
         link.ShowRibbonGroup(RibbonGroup::LineStyle, false);
-        EXPECT_FALSE(main->m_pGroupLineStyle->IsVisible());
+        EXPECT_FALSE(main->GetRibbon().m_pGroupLineStyle->IsVisible());
         link.ShowRibbonGroup(RibbonGroup::QuickStyle, true);
-        EXPECT_TRUE(main->m_pGroupQuickStyle->IsVisible());
+        EXPECT_TRUE(main->GetRibbon().m_pGroupQuickStyle->IsVisible());
         link.SetColorContext(7);
         EXPECT_EQ(main->m_nColorContext, 7);
         // The free-shape tab shown and made current; hiding both goes back to the first tab.
         link.SetContextTabVisible(13, true);
         EXPECT_TRUE(link.IsContextTabVisible(13));
         link.SelectContextTab(13);
-        EXPECT_EQ(main->GetRibbonBar()->GetSelectedTab(), main->m_pTabFreeShape);
+        EXPECT_EQ(main->GetRibbonBar()->GetSelectedTab(), main->GetRibbon().m_pTabFreeShape);
         link.HideContextTabs();
         EXPECT_FALSE(link.IsContextTabVisible(13));
         EXPECT_FALSE(link.IsContextTabVisible(41));
