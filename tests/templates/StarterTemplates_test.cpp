@@ -15,6 +15,7 @@
 #include "app/kinds/ProgramKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/library/LibraryServices.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionsPool.h"
 #include "objects/shapes/BaseShapeObject.h"
@@ -143,25 +144,37 @@ TEST_F(StarterTemplates, EachFolderHoldsTemplatesWithTheirProjectsAndPictures) {
     EXPECT_GE(total, 38u);
 }
 
-// Every starter transition between a red clip and a blue one that overlap by 10 frames: red
-// before the overlap, blue after it, both seen while it plays, and no frame of it darker than
-// the two clips (no band that neither side covers).
+// Every starter transition between a red clip and a blue one that overlap by 10 frames on one
+// row, as two clips of a track that a transition is dropped between: red before the overlap, blue
+// after it, both seen while it plays (each in part in its middle frame), and no frame of it darker
+// than the two clips (no band that neither side covers).
 TEST_F(StarterTemplates, TransitionsPassFromOneClipToTheOtherWithoutAGap) {
     const std::vector<TemplateRef> transitions = Folder("Transitions");
     ASSERT_FALSE(transitions.empty());
     for (const TemplateRef& t : transitions) {
         SCOPED_TRACE(t->GetName());
-        TemplateObjectSpec a, b;
-        a.classId = b.classId = 11;
-        a.duration = 60, b.duration = 50;
+        TemplateObjectSpec a;
+        a.classId = 11;
+        a.duration = 60;
         TemplateProjectSpec spec;
         spec.width = 320, spec.height = 180, spec.frameRate = 25, spec.templateType = 3;
-        spec.objects = {a, b};
+        spec.objects = {a};
         auto target = BuildTemplateProject(spec);
         auto* scene = dynamic_cast<CScene*>(target->GetScene(0).Get());
+        CObjectsContainer& c = *scene->GetContainer();
+        // The second clip goes on the first one's layer: a layer of its own would be another
+        // track, drawn over the first whatever the transition.
+        ObjectRef second;
+        CreateObjectByClassIDInto(&second, 11);
+        ASSERT_TRUE(second);
+        second->SetRect(0, 0, 320, 180);
+        second->SetStartAndDuration(50, 50, false);
+        ASSERT_TRUE(c.Add(second.Get(), TopLevelObjects(*scene).front()->GetObjectId()));
         std::vector<CBaseObject*> objects = TopLevelObjects(*scene);
         ASSERT_EQ(objects.size(), 2u);
-        objects[1]->SetStartTime(50);
+        MixNeighbours neighbours;
+        ASSERT_TRUE(objects[0]->FindMixNeighbours(&neighbours));
+        ASSERT_EQ(neighbours.Next, objects[1]) << "the clips overlap on one row";
         objects[0]->SetMix(0, 10);
         objects[1]->SetMix(10, 0);
         const std::uint32_t colours[] = {0x000000FF, 0x00FF0000}; // red, blue
@@ -174,7 +187,6 @@ TEST_F(StarterTemplates, TransitionsPassFromOneClipToTheOtherWithoutAGap) {
         std::vector<TemplateError> errors;
         ASSERT_TRUE(ApplyTransitionTemplate(objects[0], objects[1], *t, 1, false, nullptr, &errors)
                         .bothSides);
-        CObjectsContainer& c = *scene->GetContainer();
         c.SetContainerMode(2);
         // The shares of red and of blue in a frame.
         const auto shares = [&](int frame) {
@@ -203,6 +215,9 @@ TEST_F(StarterTemplates, TransitionsPassFromOneClipToTheOtherWithoutAGap) {
             blue = blue || bl > 0.05;
         }
         EXPECT_TRUE(red && blue) << "the overlap shows both clips";
+        // Not a cut at the overlap's end: in its middle neither clip is whole.
+        const auto [r, bl] = shares(55);
+        EXPECT_TRUE(r > 0.1 && r < 0.9 && bl > 0.1 && bl < 0.9) << r << " " << bl;
     }
 }
 
