@@ -101,15 +101,15 @@ void CExportCommands::ExportProject(bool wholeProject) {
             m_Main.m_Ribbon.m_pTabExport->SetTooltip(m_Main.m_strExportSceneTooltip);
             m_Main.m_Ribbon.m_pTabExport->SetCaption(m_Main.m_strExportSceneCaption);
         }
-        m_Main.m_TabChangeReaction = false;
+        m_Main.m_Ribbon.m_TabChangeReaction = false;
         if (m_Main.m_Ribbon.m_pRibbonBar)
             m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
                 m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pTabExport));
-        m_Main.m_TabChangeReaction = true;
+        m_Main.m_Ribbon.m_TabChangeReaction = true;
         if (m_Main.m_Converter.m_hWnd)
             m_Main.m_Converter.SetFocus();
     }
-    m_Main.m_wndRibbon.Refresh();
+    m_Main.m_Ribbon.m_wndRibbon.Refresh();
     // The project is built for export, then the built project (or its current scene) is
     // attached to the export window. A build the services stand in for attaches nothing.
     using project::CProject;
@@ -146,11 +146,11 @@ void CExportCommands::ExportProject(bool wholeProject) {
     ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
     LeaveExportMode(false);
     if (m_Main.m_Ribbon.m_pRibbonBar && m_Main.m_Ribbon.m_pPreviousTab) {
-        m_Main.m_TabChangeReaction = false;
+        m_Main.m_Ribbon.m_TabChangeReaction = false;
         m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
             m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pPreviousTab));
-        m_Main.m_TabChangeReaction = true;
-        m_Main.m_wndRibbon.Refresh();
+        m_Main.m_Ribbon.m_TabChangeReaction = true;
+        m_Main.m_Ribbon.m_wndRibbon.Refresh();
     }
 }
 
@@ -200,7 +200,7 @@ void CExportCommands::LeaveExportMode(bool closing) {
         m_Main.m_Converter.ShowWindow(wk::SW_HIDE);
     if (m_Main.m_Ribbon.m_pTabConversion)
         m_Main.m_Ribbon.m_pTabConversion->SetVisible(false);
-    m_Main.m_wndRibbon.Refresh();
+    m_Main.m_Ribbon.m_wndRibbon.Refresh();
 }
 
 bool CExportCommands::FollowCurrentProject() {

@@ -110,7 +110,7 @@ void CQuillcutMainDlg::OnUpdateRecentFiles(wk::CmdUI* ui) {
 
 void CQuillcutMainDlg::OnUpdateTrackingCommands(wk::CmdUI* ui) {
     const MainCommandConditions c = ReadCommandConditions();
-    const int running = c.tracking ? m_RunningTrackingCommand : 0;
+    const int running = c.tracking ? m_MoveMaps.GetRunningTrackingCommand() : 0;
     Apply(ui, TrackingCommandState(ui->m_nID, c, running));
     // The command that started the run reads "Stop analysis" while it runs.
     const UINT id = ui->m_nID;

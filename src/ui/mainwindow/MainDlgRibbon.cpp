@@ -60,7 +60,7 @@ void CQuillcutMainDlg::BuildRibbon() {
     galleries.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
     galleries.recentFileList = [this](wk::CommandBar* bar, UINT id, std::string caption) {
         auto list = std::make_unique<RecentFileListControl>(bar, id, std::move(caption), true);
-        m_pRecentFileList = list.get();
+        m_Ribbon.m_pRecentFileList = list.get();
         return std::unique_ptr<wk::BarControl>(std::move(list));
     };
     m_Galleries.Create(*m_pCommandBars, galleries);
@@ -115,7 +115,7 @@ void CQuillcutMainDlg::BuildRibbon() {
 
     m_Ribbon.m_pRibbonBar->SetSelChangingHook(
         [this](wk::RibbonTab* next) { return OnRibbonTabChanging(next); });
-    if (!m_wndRibbon.Create(m_Ribbon.m_pRibbonBar, this)) {
+    if (!m_Ribbon.m_wndRibbon.Create(m_Ribbon.m_pRibbonBar, this)) {
         QC_LOG_ERROR("The ribbon window could not be created");
         return;
     }
@@ -150,10 +150,10 @@ void CQuillcutMainDlg::RepositionCommandBars() {
     if (client.right <= client.left || client.bottom <= client.top)
         return;
     m_bRepositioning = true;
-    if (m_wndRibbon.m_hWnd && m_Ribbon.m_pRibbonBar) {
+    if (m_Ribbon.m_wndRibbon.m_hWnd && m_Ribbon.m_pRibbonBar) {
         const int height =
             m_Ribbon.m_pRibbonBar->IsVisible() ? m_Ribbon.m_pRibbonBar->GetThickness() : 0;
-        m_wndRibbon.MoveWindow(0, 0, client.right - client.left, height, TRUE);
+        m_Ribbon.m_wndRibbon.MoveWindow(0, 0, client.right - client.left, height, TRUE);
     }
     m_bRepositioning = false;
 }
@@ -170,7 +170,7 @@ void CQuillcutMainDlg::OnRibbonMinimize() {
     RECT client{};
     GetClientRect(&client);
     OnSize(wk::SIZE_RESTORED, client.right, client.bottom);
-    m_wndRibbon.Refresh();
+    m_Ribbon.m_wndRibbon.Refresh();
     RedrawWindow(nullptr, nullptr,
                  wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
     base::SaveAppSetting(nullptr, &params.MinimizedRibbon, sizeof params.MinimizedRibbon);
@@ -185,7 +185,7 @@ void CQuillcutMainDlg::OnUpdateRibbonExpand(wk::CmdUI* ui) {
 }
 
 bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
-    if (!m_InitDialogDone || !next || !m_TabChangeReaction)
+    if (!m_InitDialogDone || !next || !m_Ribbon.m_TabChangeReaction)
         return true;
     if (editor::GetEditorContext().TrackingRunning.load())
         return false;
@@ -214,7 +214,7 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     }
     // Leaving the tracking tab closes the movement-map project, asking to save it as closing it
     // always does; declining keeps the tab.
-    if (m_bTrackingMode && next != m_Ribbon.m_pTabTracking &&
+    if (m_MoveMaps.IsTrackingMode() && next != m_Ribbon.m_pTabTracking &&
         !m_Files.CloseCurrentProject(false, 1)) {
         m_Ribbon.m_pPreviousTab = oldPrevious;
         return false;
@@ -226,8 +226,9 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
 
 BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
     // An analysis run ends at its next check after an Escape key-down.
-    if (m_RunningTrackingCommand && msg->message == wk::WM_KEYDOWN && msg->wParam == wk::VK_ESCAPE)
-        m_TrackingEscape = true;
+    if (m_MoveMaps.GetRunningTrackingCommand() && msg->message == wk::WM_KEYDOWN &&
+        msg->wParam == wk::VK_ESCAPE)
+        m_MoveMaps.NoteTrackingEscape();
     // An open drop-down of the ribbon takes the keys meant for it: Escape closes it.
     if (wk::PopupBar* open = wk::PopupBar::GetOpen(); open && msg->message == wk::WM_KEYDOWN) {
         if (msg->wParam == wk::VK_ESCAPE) {

@@ -382,10 +382,10 @@ TEST_F(MainRibbonTest, AutomationDumpsAndDrivesTheRibbon) {
     EXPECT_EQ(run("control 22344 select 2"), "{\"ok\":true}");
     EXPECT_EQ(d->GetRibbonBar()->FindControl(22344)->GetCurSel(), 2);
     // The application menu's recent list is the program's own control.
-    ASSERT_NE(d->m_pRecentFileList, nullptr);
+    ASSERT_NE(d->GetRibbon().m_pRecentFileList, nullptr);
     EXPECT_EQ(d->GetRibbonBar()->GetSystemButton()->GetCommandBar()->FindControl(34772),
-              d->m_pRecentFileList);
-    EXPECT_NE(dynamic_cast<RecentFileListControl*>(d->m_pRecentFileList), nullptr);
+              d->GetRibbon().m_pRecentFileList);
+    EXPECT_NE(dynamic_cast<RecentFileListControl*>(d->GetRibbon().m_pRecentFileList), nullptr);
     // Galleries: their items in the dump, and a selection by index (labels refused).
     EXPECT_TRUE(
         has(run("control 22200 get"),

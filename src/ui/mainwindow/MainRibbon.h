@@ -1,7 +1,7 @@
 #pragma once
-// The main window's ribbon: the bar and the tabs and groups the window and its helpers show,
-// hide, select and caption. Filled when the ribbon is built; every pointer stays null when it
-// could not be made.
+// The main window's ribbon: its window, the bar and the tabs and groups the window and its
+// helpers show, hide, select and caption, and whether a change of tab runs its reaction. Filled
+// when the ribbon is built; every pointer stays null when it could not be made.
 
 #include <array>
 
@@ -23,6 +23,11 @@ struct CMainRibbon {
     std::array<wk::RibbonGroup*, 17> m_pExportFormatGroups{};
     // The tab selected before the current one.
     wk::RibbonTab* m_pPreviousTab = nullptr;
+    // The application menu's recent-documents list (owned by the menu), or null.
+    wk::BarControl* m_pRecentFileList = nullptr;
+    // Off while the window itself shows, hides or selects tabs: the change runs no reaction.
+    bool m_TabChangeReaction = true;
+    wk::RibbonWindow m_wndRibbon;
 };
 
 } // namespace qc::ui

@@ -88,7 +88,7 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
         timeline::CTimeLineManager* keys = timeline ? timeline->GetKeyEditorManager() : nullptr;
         tips("key_editor", keys && keys != timeline ? keys->GetCommandBars() : nullptr);
     });
-    w.Bool("trackingMode", m_Main.m_bTrackingMode)
+    w.Bool("trackingMode", m_Main.IsTrackingMode())
         .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());
     w.Bool("in_tray", m_Main.m_bInTray).Object("tray", [&] {
         w.Bool("shown", m_Main.m_TrayIcon.IsShown())

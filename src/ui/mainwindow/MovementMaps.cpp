@@ -234,21 +234,21 @@ bool CMovementMaps::CreateMovementMapFor(CBaseObject* video) {
 
 void CMovementMaps::EnterTrackingMode(project::CProject* mapProject,
                                       project::IMoveMapResource* resource) {
-    if (m_Main.m_bTrackingMode || !mapProject)
+    if (m_bTrackingMode || !mapProject)
         return;
-    m_Main.m_Files.Shell().FlushDeferredActions();
-    if (m_Main.m_Ribbon.m_pTabTracking) {
-        if (m_Main.m_Ribbon.m_pTabExport)
-            m_Main.m_Ribbon.m_pTabExport->SetVisible(false);
-        m_Main.m_Ribbon.m_pTabTracking->SetVisible(true);
-        m_Main.m_Files.Shell().DestroyPanes();
-        if (m_Main.m_Ribbon.m_pRibbonBar) {
-            m_Main.m_TabChangeReaction = false;
-            m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
-                m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pTabTracking));
-            m_Main.m_TabChangeReaction = true;
+    m_Files.Shell().FlushDeferredActions();
+    if (m_Ribbon.m_pTabTracking) {
+        if (m_Ribbon.m_pTabExport)
+            m_Ribbon.m_pTabExport->SetVisible(false);
+        m_Ribbon.m_pTabTracking->SetVisible(true);
+        m_Files.Shell().DestroyPanes();
+        if (m_Ribbon.m_pRibbonBar) {
+            m_Ribbon.m_TabChangeReaction = false;
+            m_Ribbon.m_pRibbonBar->SelectTab(
+                m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pTabTracking));
+            m_Ribbon.m_TabChangeReaction = true;
         }
-        m_Main.m_bTrackingMode = true;
+        m_bTrackingMode = true;
     }
     // The map is bound to the project and to its video's layer.
     int videoLayer = -1;
@@ -264,10 +264,10 @@ void CMovementMaps::EnterTrackingMode(project::CProject* mapProject,
             resource->AddRef(); // the manager takes the reference over
         manager->SetMoveMapMode(resource, mapProject, videoLayer);
     }
-    if (m_Main.m_pRecentFileList)
-        m_Main.m_pRecentFileList->SetEnabled(false);
-    m_Main.m_Files.Shell().RefreshAfterProjectChange();
-    m_Main.m_wndRibbon.Refresh();
+    if (m_Ribbon.m_pRecentFileList)
+        m_Ribbon.m_pRecentFileList->SetEnabled(false);
+    m_Files.Shell().RefreshAfterProjectChange();
+    m_Ribbon.m_wndRibbon.Refresh();
 }
 
 void CMovementMaps::OnTrackingCommand(UINT id) {
@@ -283,8 +283,8 @@ void CMovementMaps::OnTrackingCommand(UINT id) {
     }
     if (editor::IsAnalysisCommand(command)) {
         LoadSvgIconsSized(nullptr, kTrackingIcons, id, 1);
-        m_Main.m_RunningTrackingCommand = command;
-        m_Main.PostMessage(WM_DEFERRED_COMMAND, WPARAM(command), 0);
+        m_RunningTrackingCommand = command;
+        m_Frame.Window().PostMessage(WM_DEFERRED_COMMAND, WPARAM(command), 0);
         return;
     }
     CObjectsContainer* c = ctx.GetContainer();
@@ -301,12 +301,12 @@ void CMovementMaps::OnTrackingCommand(UINT id) {
         }
         break;
     case editor::kCmdCancelMapEditing:
-        if (ShowKeyMessage("Messages.CancelMoveMapEditing", kConfirmationYesNo, &m_Main) ==
-            wk::IDYES)
+        if (ShowKeyMessage("Messages.CancelMoveMapEditing", kConfirmationYesNo,
+                           &m_Frame.Window()) == wk::IDYES)
             EndMoveMapEditing(2);
         break;
     case editor::kCmdApplyMapEditing:
-        m_Main.m_Files.CloseCurrentProject(false, 1);
+        m_Files.CloseCurrentProject(false, 1);
         break;
     case editor::kCmdInvalidateArea:
         InvalidateTrackingArea();
@@ -314,7 +314,7 @@ void CMovementMaps::OnTrackingCommand(UINT id) {
     default:
         break;
     }
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CMovementMaps::InvalidateTrackingArea() {
@@ -355,16 +355,16 @@ void CMovementMaps::InvalidateTrackingArea() {
 void CMovementMaps::RunTrackingAnalysis(int command) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     ctx.TrackingRunning = true;
-    m_Main.m_TrackingEscape = false;
+    m_TrackingEscape = false;
     ctx.Ports.pumpMessages = [this] {
-        m_Main.m_TrackingEscape = false;
+        m_TrackingEscape = false;
         wk::PumpMessages(0);
-        return m_Main.m_TrackingEscape;
+        return m_TrackingEscape;
     };
-    m_Main.m_Files.Shell().EnableControls(0, 0);
+    m_Files.Shell().EnableControls(0, 0);
     if (auto* timeline = ctx.GetTimeline())
         timeline->LockUpdate(true);
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
     int result = editor::kTrackingFailed;
     try {
         result = ctx.AnalyzeTracking(command);
@@ -375,24 +375,24 @@ void CMovementMaps::RunTrackingAnalysis(int command) {
     ctx.Ports.pumpMessages = nullptr;
     ctx.TrackingRunning = false;
     LoadSvgIconsSized(nullptr, kTrackingIcons, UINT(command), 0);
-    m_Main.m_RunningTrackingCommand = 0;
+    m_RunningTrackingCommand = 0;
     if (auto* timeline = ctx.GetTimeline())
         timeline->LockUpdate(false);
-    m_Main.m_Files.Shell().EnableControls(1, 1);
-    m_Main.UpdateCommandBars();
+    m_Files.Shell().EnableControls(1, 1);
+    m_Frame.UpdateCommandBars();
     if (result == editor::kTrackingFailed)
-        ShowKeyMessage("Errors.InvalidArgument", kErrorOk, &m_Main);
+        ShowKeyMessage("Errors.InvalidArgument", kErrorOk, &m_Frame.Window());
     else if (result == editor::kTrackerMissing)
-        ShowKeyMessage("Errors.COM", kErrorOk, &m_Main);
+        ShowKeyMessage("Errors.COM", kErrorOk, &m_Frame.Window());
     // A close asked for during the run comes now that the run's objects are let go.
-    if (m_Main.m_CloseAfterTracking) {
-        m_Main.m_CloseAfterTracking = false;
-        m_Main.PostMessage(wk::WM_CLOSE, 0, 0);
+    if (m_CloseAfterTracking) {
+        m_CloseAfterTracking = false;
+        m_Frame.Window().PostMessage(wk::WM_CLOSE, 0, 0);
     }
 }
 
 void CMovementMaps::EndMoveMapEditing(int mode) {
-    if (!m_Main.m_bTrackingMode || !m_Main.m_Ribbon.m_pTabTracking)
+    if (!m_bTrackingMode || !m_Ribbon.m_pTabTracking)
         return;
     auto* manager = project::GetProjectsManager();
     if (!manager)
@@ -412,28 +412,28 @@ void CMovementMaps::EndMoveMapEditing(int mode) {
         mapPath = mapProject->GetFilePath();
     }
     manager->SetMoveMapMode(nullptr, nullptr, -1);
-    if (m_Main.m_pRecentFileList)
-        m_Main.m_pRecentFileList->SetEnabled(true);
-    m_Main.m_Files.Shell().RefreshAfterProjectChange();
-    m_Main.m_Files.Shell().RefreshResourceViews();
-    m_Main.m_bTrackingMode = false;
-    m_Main.m_Files.Shell().EnableControls(1, 1);
-    if (mode != 0 && m_Main.m_Ribbon.m_pPreviousTab && m_Main.m_Ribbon.m_pRibbonBar) {
-        m_Main.m_TabChangeReaction = false;
-        m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
-            m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pPreviousTab));
-        m_Main.m_TabChangeReaction = true;
+    if (m_Ribbon.m_pRecentFileList)
+        m_Ribbon.m_pRecentFileList->SetEnabled(true);
+    m_Files.Shell().RefreshAfterProjectChange();
+    m_Files.Shell().RefreshResourceViews();
+    m_bTrackingMode = false;
+    m_Files.Shell().EnableControls(1, 1);
+    if (mode != 0 && m_Ribbon.m_pPreviousTab && m_Ribbon.m_pRibbonBar) {
+        m_Ribbon.m_TabChangeReaction = false;
+        m_Ribbon.m_pRibbonBar->SelectTab(
+            m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pPreviousTab));
+        m_Ribbon.m_TabChangeReaction = true;
     }
-    m_Main.m_Files.Shell().CreatePanes();
-    m_Main.m_Ribbon.m_pTabTracking->SetVisible(false);
-    if (m_Main.m_Ribbon.m_pTabExport)
-        m_Main.m_Ribbon.m_pTabExport->SetVisible(true);
+    m_Files.Shell().CreatePanes();
+    m_Ribbon.m_pTabTracking->SetVisible(false);
+    if (m_Ribbon.m_pTabExport)
+        m_Ribbon.m_pTabExport->SetVisible(true);
     if (mode != 2 && resource && !mapPath.empty() && ::access(mapPath.c_str(), F_OK) == 0) {
         resource->LoadFromFile(mapPath);
         if (project::ProjectRef now = manager->GetProject())
             now->SetModified(true);
     }
-    m_Main.m_wndRibbon.Refresh();
+    m_Ribbon.m_wndRibbon.Refresh();
 }
 
 } // namespace qc::ui

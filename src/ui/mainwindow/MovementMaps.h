@@ -1,8 +1,8 @@
 #pragma once
 // Movement-map editing in the main window: the map project made for a video, tracking mode over
 // it (the Tracking tab in place of the export tab, the panes rebuilt around the map project), the
-// tracking commands and the analysis runs they start, and the end of the editing. An object of
-// its own, holding the main window.
+// tracking commands and the analysis runs they start, and the end of the editing. It owns the
+// tracking state and works through the window's frame, the project files and the ribbon.
 
 #include "model/editorcontext/EditorContext.h"
 #include "platform/win/WinTypes.h"
@@ -18,11 +18,24 @@ class IMoveMapResource;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CProjectFiles;
+class IMainWindowFrame;
+struct CMainRibbon;
 
 class CMovementMaps {
 public:
-    explicit CMovementMaps(CQuillcutMainDlg& main) : m_Main(main) {}
+    CMovementMaps(IMainWindowFrame& frame, CProjectFiles& files, CMainRibbon& ribbon)
+        : m_Frame(frame), m_Files(files), m_Ribbon(ribbon) {}
+
+    bool IsTrackingMode() const { return m_bTrackingMode; }
+    // Tests put the window in tracking mode over a map project they made.
+    void SetTrackingModeForTest(bool on) { m_bTrackingMode = on; }
+    // The analysis command being run (0: none).
+    int GetRunningTrackingCommand() const { return m_RunningTrackingCommand; }
+    // An Escape key-down seen during a run: the run ends at its next check.
+    void NoteTrackingEscape() { m_TrackingEscape = true; }
+    // A close request waits for the running analysis to end.
+    void CloseAfterTracking() { m_CloseAfterTracking = true; }
 
     // The map project made for a video, and editing a map in tracking mode.
     editor::IContextMainWindow::MoveMapProject CreateMoveMapProject(CBaseObject* source,
@@ -42,7 +55,13 @@ public:
     void RunTrackingAnalysis(int command);
 
 private:
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    CProjectFiles& m_Files;
+    CMainRibbon& m_Ribbon;
+    bool m_bTrackingMode = false;
+    int m_RunningTrackingCommand = 0;
+    bool m_TrackingEscape = false;
+    bool m_CloseAfterTracking = false;
 };
 
 } // namespace qc::ui

@@ -255,7 +255,7 @@ TreeItem CProjectFiles::GetProjectItem(const project::CProject* project) const {
 void CQuillcutMainDlg::ShowEditorOrStartPage() {
     auto* manager = project::GetProjectsManager();
     const bool any = manager && manager->GetProjectCount() > 0;
-    m_TabChangeReaction = false;
+    m_Ribbon.m_TabChangeReaction = false;
     if (!any) {
         if (m_Ribbon.m_pTabExport)
             m_Ribbon.m_pTabExport->SetVisible(false);
@@ -281,12 +281,12 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
         m_Files.Shell().FocusSceneWindow();
     }
     m_EditorPage.m_bActive = any;
-    m_wndRibbon.Refresh();
-    m_TabChangeReaction = true;
+    m_Ribbon.m_wndRibbon.Refresh();
+    m_Ribbon.m_TabChangeReaction = true;
 }
 
 void CQuillcutMainDlg::ShowStartPage(bool start) {
-    if (!m_TabChangeReaction)
+    if (!m_Ribbon.m_TabChangeReaction)
         return;
     m_Files.Shell().ShowSceneWindow(!start);
     if (m_EditorPage.m_hWnd)

@@ -254,7 +254,7 @@ protected:
         auto* resource = new RecordingMoveMap;
         resource->AddRef();
         manager.SetMoveMapMode(resource, map.Get(), 0);
-        dialog->m_bTrackingMode = true;
+        dialog->m_MoveMaps.SetTrackingModeForTest(true);
         EXPECT_TRUE(dialog->GetRibbon().m_pTabTracking);
         if (dialog->GetRibbon().m_pTabTracking)
             dialog->GetRibbon().m_pTabTracking->SetVisible(true);
@@ -1019,7 +1019,7 @@ TEST_F(ProjectFilesTest, EndingMoveMapEditingReloadsTheMapOnlyWhenApplied) {
         dialog->m_MoveMaps.EndMoveMapEditing(mode);
         EXPECT_FALSE(manager.IsMoveMapMode());
         EXPECT_EQ(manager.GetProject(), host);
-        EXPECT_FALSE(dialog->m_bTrackingMode);
+        EXPECT_FALSE(dialog->IsTrackingMode());
         EXPECT_FALSE(dialog->GetRibbon().m_pTabTracking->IsVisible());
         EXPECT_EQ(resource->loaded.size(), mode == 1 ? 1u : 0u);
         EXPECT_EQ(host->IsModified(), mode == 1);
@@ -1037,14 +1037,14 @@ TEST_F(ProjectFilesTest, LeavingTheTrackingTabClosesTheMapProjectUnlessDeclined)
     // Cancel at the save question: the tab, the previous tab and the mode stay.
     harness.AnswerTask(wk::IDCANCEL);
     EXPECT_FALSE(dialog->SelectTab(22050));
-    EXPECT_TRUE(dialog->m_bTrackingMode);
+    EXPECT_TRUE(dialog->IsTrackingMode());
     EXPECT_EQ(dialog->GetRibbon().m_pPreviousTab, previous);
     EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabTracking);
     EXPECT_TRUE(manager.IsMoveMapMode());
     // "No": the map project closes unsaved and the new tab comes up.
     harness.AnswerTask(wk::IDNO);
     EXPECT_TRUE(dialog->SelectTab(22050));
-    EXPECT_FALSE(dialog->m_bTrackingMode);
+    EXPECT_FALSE(dialog->IsTrackingMode());
     EXPECT_FALSE(manager.IsMoveMapMode());
     EXPECT_FALSE(dialog->GetRibbon().m_pTabTracking->IsVisible());
     EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabEditor);
@@ -1121,8 +1121,8 @@ TEST_F(ProjectFilesTest, TrackingModeSwapsTheTabsOnceAndEndsBack) {
     EXPECT_FALSE(dialog->GetRibbon().m_pTabExport->IsVisible());
     EXPECT_TRUE(dialog->GetRibbon().m_pTabTracking->IsVisible());
     EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabTracking);
-    if (dialog->m_pRecentFileList) {
-        EXPECT_FALSE(dialog->m_pRecentFileList->GetEnabled());
+    if (dialog->GetRibbon().m_pRecentFileList) {
+        EXPECT_FALSE(dialog->GetRibbon().m_pRecentFileList->GetEnabled());
     }
     // A second call leaves the first map bound.
     project::ProjectRef other = manager.CreateProject(false);

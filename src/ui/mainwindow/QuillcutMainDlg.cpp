@@ -686,7 +686,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         tips.maxWidth = 180 * wk::Dpi().x / 96;
         tips.initialDelay = 900;
         LoadCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());
-        m_wndRibbon.Refresh();
+        m_Ribbon.m_wndRibbon.Refresh();
     }
     SplashText("Restore window placement");
     RestoreWindowPlacement();
@@ -889,9 +889,9 @@ void CQuillcutMainDlg::CreateStatusBar() {
 RECT CQuillcutMainDlg::WorkingArea() const {
     RECT client{};
     GetClientRect(&client);
-    if (m_wndRibbon.m_hWnd && (m_wndRibbon.GetStyle() & wk::WS_VISIBLE)) {
+    if (m_Ribbon.m_wndRibbon.m_hWnd && (m_Ribbon.m_wndRibbon.GetStyle() & wk::WS_VISIBLE)) {
         RECT ribbon{};
-        m_wndRibbon.GetWindowRect(&ribbon);
+        m_Ribbon.m_wndRibbon.GetWindowRect(&ribbon);
         client.top += ribbon.bottom - ribbon.top;
     }
     if (m_wndStatusBar.m_hWnd) {
@@ -988,7 +988,7 @@ void CQuillcutMainDlg::UpdateCommandBars() {
     ++m_CommandBarUpdates;
     if (wk::App* app = wk::App::Get())
         app->UpdateCmdUI();
-    m_wndRibbon.Refresh();
+    m_Ribbon.m_wndRibbon.Refresh();
     m_bUpdatePending = true;
 }
 
@@ -1382,7 +1382,7 @@ bool CQuillcutMainDlg::SelectTab(UINT id) {
     if (!tab)
         return false;
     const bool ok = m_Ribbon.m_pRibbonBar->SelectTab(m_Ribbon.m_pRibbonBar->IndexOfTab(tab));
-    m_wndRibbon.Refresh();
+    m_Ribbon.m_wndRibbon.Refresh();
     return ok;
 }
 
@@ -1446,7 +1446,7 @@ void CQuillcutMainDlg::OnClose() {
     // A running analysis holds the map project: it stops first and the close comes after it.
     if (editor::GetEditorContext().TrackingRunning.load()) {
         editor::GetEditorContext().TrackingRunning = false;
-        m_CloseAfterTracking = true;
+        m_MoveMaps.CloseAfterTracking();
         return;
     }
     if (m_nTaskFlags.load() & 1) {

@@ -252,12 +252,12 @@ public:
     // The page switch: the editor page while a project is open, else the start page.
     void ShowEditorOrStartPage() override;
     void ShowStartPage(bool start);
-    bool IsTrackingMode() const { return m_bTrackingMode; }
+    bool IsTrackingMode() const { return m_MoveMaps.IsTrackingMode(); }
     // The timeline's block commands (move, align, order, order with offsets).
     void OnTimelineBlockCommand(UINT id);
     CProjectsTreeModel& GetProjectsTreeModel() { return m_Files.TreeModel(); }
     int GetWaveformPauses() const { return m_WaveformPauses; }
-    bool IsTabChangeReaction() const { return m_TabChangeReaction; }
+    bool IsTabChangeReaction() const { return m_Ribbon.m_TabChangeReaction; }
     void UpdateCommandBars() override;
     wk::Wnd& Window() override { return *this; }
     // The editing operations reach the window through its context object.
@@ -323,7 +323,7 @@ public:
     // The command bars' create-control hook: galleries, sliders and sub-menu ids in place of the
     // items of menus turned into drop-downs. True when it changed the id or gave the control.
     bool OnRibbonCreateControl(wk::CreateControlRequest& request);
-    wk::RibbonWindow& GetRibbonWindow() { return m_wndRibbon; }
+    wk::RibbonWindow& GetRibbonWindow() { return m_Ribbon.m_wndRibbon; }
     // The command bars of the editor page, the timeline and the scene window, from the last bar
     // to the first; null when there is none (those windows have no bars yet).
     wk::CommandBar* FindEditorPageBarControl(UINT barId);
@@ -346,15 +346,7 @@ public:
     int m_nColorContext = 0;
     bool m_bLoadingAppMenu = false;
     bool m_bLoadingAddObjectMenu = false;
-    // The application menu's recent-documents list (owned by the menu), or null.
-    wk::BarControl* m_pRecentFileList = nullptr;
     bool m_bRibbonReady = false;
-    bool m_bTrackingMode = false;
-    // The analysis command being run; an Escape key-down seen during the run; a close request
-    // that waits for the run to end.
-    int m_RunningTrackingCommand = 0;
-    bool m_TrackingEscape = false;
-    bool m_CloseAfterTracking = false;
     std::string m_strExportTabCaption, m_strExportTabTooltip;
     std::string m_strExportSceneCaption, m_strExportSceneTooltip;
 
@@ -364,7 +356,7 @@ public:
     bool SelectTab(UINT id);
     // The export's build of the project (and the export window's attachment to it) runs.
     bool IsPreparingExport() const { return m_bExportPreparing; }
-    void RefreshCommandBars() { m_wndRibbon.Refresh(); }
+    void RefreshCommandBars() { m_Ribbon.m_wndRibbon.Refresh(); }
     // Seconds added to the clock (the automation's "time offset").
     void SetTimeOffset(double seconds) { m_Files.SetTimeOffset(seconds); }
     // Ends the program as a quit asks: the windows and boxes open in loops of their own first.
@@ -434,7 +426,6 @@ private:
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
     friend class CExportCommands;
-    friend class CMovementMaps;
     friend class CMainWindowContext;
     friend class COptionsCommand;
     friend class CRibbonText;
@@ -467,7 +458,7 @@ public:
     CProjectCommands m_Commands{m_Services, *this, m_Files, m_Export};
     CExportCommands m_Export{*this};
     // Movement-map editing, and the window as the editor context reaches it.
-    CMovementMaps m_MoveMaps{*this};
+    CMovementMaps m_MoveMaps{*this, m_Files, m_Ribbon};
     CMainWindowContext m_Context{*this};
     // The options command and the look it refreshes.
     COptionsCommand m_Options{*this};
@@ -489,15 +480,13 @@ public:
     CMulticamCommands m_Multicam{*this};
 
 private:
-    bool m_TabChangeReaction = true;
     bool m_ExportedScene = false;
     int m_WaveformPauses = 0;
     std::chrono::steady_clock::time_point m_LastStatusUpdate{};
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     wk::CommandBars* m_pCommandBars = nullptr;
-    CMainRibbon m_Ribbon;
     RibbonGalleries m_Galleries;
-    wk::RibbonWindow m_wndRibbon;
+    CMainRibbon m_Ribbon;
     bool m_bRepositioning = false;
 };
 
