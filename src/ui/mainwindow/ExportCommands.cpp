@@ -27,29 +27,30 @@ void CExportCommands::RunPreview(UINT id) {
     if (!project)
         return;
     const int mode = id == ID_PROJECT_PREVIEWPROJECT ? 4 : id == ID_PREVIEW_SCENE ? 3 : 5;
-    m_Main.m_Files.Shell().FlushDeferredActions();
-    m_Main.PauseCaching(true);
-    m_Main.m_Files.Shell().PauseSourcePlayer(true);
-    const int result = m_Main.m_Services.project.buildProject
-                           ? m_Main.m_Services.project.buildProject(*project, mode)
+    m_Files.Shell().FlushDeferredActions();
+    m_Frame.PauseCaching(true);
+    m_Files.Shell().PauseSourcePlayer(true);
+    const int result = m_Services.project.buildProject
+                           ? m_Services.project.buildProject(*project, mode)
                            : project->BuildProject(mode, nullptr, 0);
     const bool failed = id == ID_STANDARD_VOICE_OVER ? (result != 0 && result != 1) : result > 1;
     if (failed) {
         if (id == ID_PROJECT_PREVIEWPROJECT)
-            AskProjectMessage(24117, "Project preview error.", kError | msg::kOk, "", &m_Main);
+            AskProjectMessage(24117, "Project preview error.", kError | msg::kOk, "",
+                              &m_Frame.Window());
         else
             AskProjectMessage(24083, "An error occurred while previewing the scene.",
-                              kError | msg::kOk, "", &m_Main);
+                              kError | msg::kOk, "", &m_Frame.Window());
     } else if (id == ID_STANDARD_VOICE_OVER && result == 0 &&
                !project->GetRecordedTakes().empty()) {
         if (AskProjectMessage(24088,
                               "You've recorded several files. Do you want to add them to the "
                               "scene?",
-                              kWarning | msg::kYes | msg::kNo, "", &m_Main) == wk::IDYES)
-            m_Main.m_Files.Shell().AddRecordedFiles();
+                              kWarning | msg::kYes | msg::kNo, "", &m_Frame.Window()) == wk::IDYES)
+            m_Files.Shell().AddRecordedFiles();
     }
-    m_Main.m_Files.Shell().PauseSourcePlayer(false);
-    m_Main.PauseCaching(false);
+    m_Files.Shell().PauseSourcePlayer(false);
+    m_Frame.PauseCaching(false);
 }
 
 // ---- export view
@@ -70,7 +71,7 @@ int AttachExport(CMainDlg& window, project::CProject& project, bool wholeProject
 } // namespace
 
 void CExportCommands::ExportProject(bool wholeProject) {
-    if (m_Main.m_bExportMode)
+    if (m_bExportMode)
         return;
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
@@ -81,50 +82,50 @@ void CExportCommands::ExportProject(bool wholeProject) {
     if (editor::ISceneWindow* scene = editor::GetEditorContext().SceneWindow;
         scene && scene->IsPlaying())
         scene->StopPreview();
-    m_Main.m_Files.Shell().FlushDeferredActions();
-    m_Main.m_bExportMode = true;
-    m_Main.m_ExportedScene = !wholeProject;
+    m_Files.Shell().FlushDeferredActions();
+    m_bExportMode = true;
+    m_ExportedScene = !wholeProject;
     m_Project = project;
-    m_Main.PauseCaching(true);
-    ++m_Main.m_WaveformPauses;
-    if (m_Main.m_Services.project.pauseWaveforms)
-        m_Main.m_Services.project.pauseWaveforms(true);
-    m_Main.m_Files.Shell().EnableControls(0, 1);
-    if (m_Main.m_Converter.m_hWnd)
-        m_Main.m_Converter.ShowWindow(wk::SW_SHOW);
-    if (m_Main.m_Ribbon.m_pTabConversion)
-        m_Main.m_Ribbon.m_pTabConversion->SetVisible(true);
-    if (m_Main.m_EditorPage.m_hWnd)
-        m_Main.m_EditorPage.ShowWindow(wk::SW_HIDE);
-    if (m_Main.m_Ribbon.m_pTabExport) {
-        if (!wholeProject && !m_Main.m_strExportSceneCaption.empty()) {
-            m_Main.m_Ribbon.m_pTabExport->SetTooltip(m_Main.m_strExportSceneTooltip);
-            m_Main.m_Ribbon.m_pTabExport->SetCaption(m_Main.m_strExportSceneCaption);
+    m_Frame.PauseCaching(true);
+    ++m_WaveformPauses;
+    if (m_Services.project.pauseWaveforms)
+        m_Services.project.pauseWaveforms(true);
+    m_Files.Shell().EnableControls(0, 1);
+    if (m_Converter.m_hWnd)
+        m_Converter.ShowWindow(wk::SW_SHOW);
+    if (m_Ribbon.m_pTabConversion)
+        m_Ribbon.m_pTabConversion->SetVisible(true);
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.ShowWindow(wk::SW_HIDE);
+    if (m_Ribbon.m_pTabExport) {
+        if (!wholeProject && !m_TabTexts.sceneCaption.empty()) {
+            m_Ribbon.m_pTabExport->SetTooltip(m_TabTexts.sceneTooltip);
+            m_Ribbon.m_pTabExport->SetCaption(m_TabTexts.sceneCaption);
         }
-        m_Main.m_Ribbon.m_TabChangeReaction = false;
-        if (m_Main.m_Ribbon.m_pRibbonBar)
-            m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
-                m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pTabExport));
-        m_Main.m_Ribbon.m_TabChangeReaction = true;
-        if (m_Main.m_Converter.m_hWnd)
-            m_Main.m_Converter.SetFocus();
+        m_Ribbon.m_TabChangeReaction = false;
+        if (m_Ribbon.m_pRibbonBar)
+            m_Ribbon.m_pRibbonBar->SelectTab(
+                m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pTabExport));
+        m_Ribbon.m_TabChangeReaction = true;
+        if (m_Converter.m_hWnd)
+            m_Converter.SetFocus();
     }
-    m_Main.m_Ribbon.m_wndRibbon.Refresh();
+    m_Ribbon.m_wndRibbon.Refresh();
     // The project is built for export, then the built project (or its current scene) is
     // attached to the export window. A build the services stand in for attaches nothing.
     using project::CProject;
     const int mode = wholeProject ? CProject::kBuildExport : CProject::kBuildExportScene;
     int result = CProject::kBuildDone;
-    m_Main.m_bExportPreparing = true;
-    if (m_Main.m_Services.project.buildProject) {
-        result = m_Main.m_Services.project.buildProject(*project, mode);
+    m_bExportPreparing = true;
+    if (m_Services.project.buildProject) {
+        result = m_Services.project.buildProject(*project, mode);
     } else {
         project::PlaybackViewContext view;
-        result = project->BuildProject(mode, &view, std::intptr_t(m_Main.m_hWnd));
+        result = project->BuildProject(mode, &view, std::intptr_t(m_Frame.Window().m_hWnd));
         if (result == CProject::kBuildDone)
-            result = AttachExport(m_Main.m_Converter, *project, wholeProject);
+            result = AttachExport(m_Converter, *project, wholeProject);
     }
-    m_Main.m_bExportPreparing = false;
+    m_bExportPreparing = false;
     if (result == CProject::kBuildDone)
         return;
     if (result == CProject::kBuildCancelled) {
@@ -145,121 +146,110 @@ void CExportCommands::ExportProject(bool wholeProject) {
     }
     ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
     LeaveExportMode(false);
-    if (m_Main.m_Ribbon.m_pRibbonBar && m_Main.m_Ribbon.m_pPreviousTab) {
-        m_Main.m_Ribbon.m_TabChangeReaction = false;
-        m_Main.m_Ribbon.m_pRibbonBar->SelectTab(
-            m_Main.m_Ribbon.m_pRibbonBar->IndexOfTab(m_Main.m_Ribbon.m_pPreviousTab));
-        m_Main.m_Ribbon.m_TabChangeReaction = true;
-        m_Main.m_Ribbon.m_wndRibbon.Refresh();
+    if (m_Ribbon.m_pRibbonBar && m_Ribbon.m_pPreviousTab) {
+        m_Ribbon.m_TabChangeReaction = false;
+        m_Ribbon.m_pRibbonBar->SelectTab(
+            m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pPreviousTab));
+        m_Ribbon.m_TabChangeReaction = true;
+        m_Ribbon.m_wndRibbon.Refresh();
     }
 }
 
 void CExportCommands::LeaveExportMode(bool closing) {
-    if (m_Main.m_Ribbon.m_pTabExport && !m_Main.m_strExportTabCaption.empty()) {
-        m_Main.m_Ribbon.m_pTabExport->SetTooltip(m_Main.m_strExportTabTooltip);
-        m_Main.m_Ribbon.m_pTabExport->SetCaption(m_Main.m_strExportTabCaption);
+    if (m_Ribbon.m_pTabExport && !m_TabTexts.tabCaption.empty()) {
+        m_Ribbon.m_pTabExport->SetTooltip(m_TabTexts.tabTooltip);
+        m_Ribbon.m_pTabExport->SetCaption(m_TabTexts.tabCaption);
     }
-    m_Main.m_Converter.ReleaseExport();
-    m_Main.m_Files.Shell().CloseConverterFiles();
+    m_Converter.ReleaseExport();
+    m_Files.Shell().CloseConverterFiles();
     auto* manager = project::GetProjectsManager();
     project::ProjectRef project = manager ? manager->GetProject() : project::ProjectRef();
     // The project the view was built for ends its export (its scenes leave the export's play
     // mode): the current project, unless the current project changed while the view showed.
     const project::ProjectRef built = m_Project ? m_Project : project;
     m_Project.Reset();
-    if (built && m_Main.m_bExportMode)
-        built->ReloadChangedResources(m_Main.m_ExportedScene ? 7 : 0, nullptr);
-    if (m_Main.m_bExportMode) {
-        m_Main.m_bExportMode = false;
-        --m_Main.m_WaveformPauses;
-        if (m_Main.m_Services.project.pauseWaveforms)
-            m_Main.m_Services.project.pauseWaveforms(false);
-        m_Main.PauseCaching(false);
+    if (built && m_bExportMode)
+        built->ReloadChangedResources(m_ExportedScene ? 7 : 0, nullptr);
+    if (m_bExportMode) {
+        m_bExportMode = false;
+        --m_WaveformPauses;
+        if (m_Services.project.pauseWaveforms)
+            m_Services.project.pauseWaveforms(false);
+        m_Frame.PauseCaching(false);
     }
     if (closing)
         return;
-    m_Main.m_Files.Shell().EnableControls(1, 1);
-    if (m_Main.m_wndStatusBar.m_hWnd) {
-        const std::string texts[7] = {"",
-                                      m_Main.m_strPositionLabel,
-                                      "00:00:00.000",
-                                      m_Main.m_strSelStartLabel,
-                                      "00:00:00.000",
-                                      m_Main.m_strSelEndLabel,
-                                      "00:00:00.000"};
-        for (int i = 0; i < 7; ++i)
-            m_Main.m_wndStatusBar.SetPaneText(i, texts[i]);
-    }
+    m_Files.Shell().EnableControls(1, 1);
+    m_Frame.ResetPlaybackStatus();
     if (project)
-        m_Main.m_Files.Shell().UpdatePlaybackPosition();
+        m_Files.Shell().UpdatePlaybackPosition();
     else
-        m_Main.m_Files.Shell().SetTimelineTimeText("00:00:00.000");
-    if (m_Main.m_EditorPage.m_hWnd)
-        m_Main.m_EditorPage.ShowWindow(wk::SW_SHOW);
-    if (m_Main.m_Converter.m_hWnd)
-        m_Main.m_Converter.ShowWindow(wk::SW_HIDE);
-    if (m_Main.m_Ribbon.m_pTabConversion)
-        m_Main.m_Ribbon.m_pTabConversion->SetVisible(false);
-    m_Main.m_Ribbon.m_wndRibbon.Refresh();
+        m_Files.Shell().SetTimelineTimeText("00:00:00.000");
+    if (m_EditorPage.m_hWnd)
+        m_EditorPage.ShowWindow(wk::SW_SHOW);
+    if (m_Converter.m_hWnd)
+        m_Converter.ShowWindow(wk::SW_HIDE);
+    if (m_Ribbon.m_pTabConversion)
+        m_Ribbon.m_pTabConversion->SetVisible(false);
+    m_Ribbon.m_wndRibbon.Refresh();
 }
 
 bool CExportCommands::FollowCurrentProject() {
-    if (!m_Main.m_bExportMode || m_Main.m_bExportPreparing)
+    if (!m_bExportMode || m_bExportPreparing)
         return true;
     auto* manager = project::GetProjectsManager();
     project::ProjectRef current = manager ? manager->GetProject() : project::ProjectRef();
     if (current.Get() == m_Project.Get())
         return true;
     // A run reads the scenes of the project it was started for until it ends.
-    if (m_Main.m_nTaskFlags.load() & 1)
+    if (m_TaskFlags.load() & 1)
         return false;
-    const bool wholeProject = !m_Main.m_ExportedScene;
+    const bool wholeProject = !m_ExportedScene;
     QC_LOG_INFO("Export view: the current project changed; the list is built again");
     LeaveExportMode(false);
-    if (current && m_Main.m_hWnd)
-        m_Main.PostMessage(wk::WM_COMMAND,
-                           wholeProject ? ID_PROJECT_BUILDPROJECT : ID_SCENE_EXPORT_SCENE, 0);
+    if (current && m_Frame.Window().m_hWnd)
+        m_Frame.Window().PostMessage(
+            wk::WM_COMMAND, wholeProject ? ID_PROJECT_BUILDPROJECT : ID_SCENE_EXPORT_SCENE, 0);
     return false;
 }
 
 void CExportCommands::OnStartConversion() {
     if (!FollowCurrentProject())
         return;
-    if (m_Main.m_Converter.m_hWnd && !(m_Main.m_nTaskFlags.load() & 1))
-        m_Main.m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
+    if (m_Converter.m_hWnd && !(m_TaskFlags.load() & 1))
+        m_Converter.PostMessage(wk::WM_COMMAND, 1013, 0);
 }
 
 void CExportCommands::OnStopConversion() {
-    if (m_Main.m_nTaskFlags.load() & 1)
-        m_Main.m_Converter.m_bAbortConversion.exchange(1);
+    if (m_TaskFlags.load() & 1)
+        m_Converter.m_bAbortConversion.exchange(1);
 }
 
 void CExportCommands::OnConversionOption(UINT id) {
     if (id == ID_PREVIEW_WHEN_DONE) {
-        m_Main.m_bPreviewWhenDone = !m_Main.m_bPreviewWhenDone;
+        m_bPreviewWhenDone = !m_bPreviewWhenDone;
         return;
     }
-    const bool wasOff = !m_Main.m_bShutDownWhenDone;
-    m_Main.m_bShutDownWhenDone = !m_Main.m_bShutDownWhenDone;
+    const bool wasOff = !m_bShutDownWhenDone;
+    m_bShutDownWhenDone = !m_bShutDownWhenDone;
     if (wasOff) {
-        CThemedDialog<CSwitchOff> confirm(&m_Main);
+        CThemedDialog<CSwitchOff> confirm(&m_Frame.Window());
         if (confirm.DoModal() != wk::IDOK)
-            m_Main.m_bShutDownWhenDone = false;
+            m_bShutDownWhenDone = false;
     }
 }
 
 void CExportCommands::OnUpdateExportModeCommand(wk::CmdUI* ui) {
-    ui->Enable(m_Main.m_bExportMode);
+    ui->Enable(m_bExportMode);
 }
 
 void CExportCommands::OnUpdateConversionOption(wk::CmdUI* ui) {
-    ui->SetCheck(ui->m_nID == ID_PREVIEW_WHEN_DONE ? m_Main.m_bPreviewWhenDone
-                                                   : m_Main.m_bShutDownWhenDone);
+    ui->SetCheck(ui->m_nID == ID_PREVIEW_WHEN_DONE ? m_bPreviewWhenDone : m_bShutDownWhenDone);
 }
 
 void CExportCommands::OnUpdateExportTarget(wk::CmdUI* ui) {
-    if (m_Main.m_Converter.m_hWnd && m_Main.m_Converter.IsInitialized())
-        m_Main.m_Converter.OnUpdateExportRibbonCommand(ui);
+    if (m_Converter.m_hWnd && m_Converter.IsInitialized())
+        m_Converter.OnUpdateExportRibbonCommand(ui);
     else
         ui->Enable(FALSE);
 }

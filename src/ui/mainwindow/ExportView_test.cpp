@@ -106,7 +106,7 @@ TEST_F(ExportViewTest, ListAndRunAreTheCurrentProjects) {
     project::ProjectRef walk = Open("walk");
     dialog->SendMessage(wk::WM_COMMAND, ID_PROJECT_BUILDPROJECT, 0);
     h.Pump();
-    ASSERT_TRUE(dialog->m_bExportMode);
+    ASSERT_TRUE(dialog->IsExportMode());
     const std::vector<std::string> walkRows = RowPaths();
     ASSERT_FALSE(walkRows.empty());
     for (const std::string& path : walkRows)
@@ -116,7 +116,7 @@ TEST_F(ExportViewTest, ListAndRunAreTheCurrentProjects) {
     // the run's sources and its outputs.
     project::ProjectRef snd = Open("snd");
     h.Pump();
-    ASSERT_TRUE(dialog->m_bExportMode);
+    ASSERT_TRUE(dialog->IsExportMode());
     CExportRun& run = dialog->GetConverter().GetExportRun();
     EXPECT_EQ(run.GetProject(), snd.Get());
     const std::vector<std::string> sndRows = RowPaths();

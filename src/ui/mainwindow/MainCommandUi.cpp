@@ -36,7 +36,7 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
     MainCommandConditions c;
     editor::CEditorContext& ctx = editor::GetEditorContext();
     CSceneDlg* scene = GetSceneDlg();
-    c.exportMode = m_bExportMode;
+    c.exportMode = m_Export.IsExportMode();
     c.playing = scene && scene->IsPlaying();
     c.tracking = ctx.TrackingRunning.load();
     c.taskFlags = m_nTaskFlags.load();

@@ -108,10 +108,8 @@ void CQuillcutMainDlg::BuildRibbon() {
     m_Ribbon.m_pGroupQuickStyle = g.quickStyle, m_Ribbon.m_pGroupFont = g.font,
     m_Ribbon.m_pGroupParagraph = g.paragraph;
     m_Ribbon.m_pExportFormatGroups = g.exportFormats;
-    m_strExportTabCaption = layout.exportTabCaption;
-    m_strExportTabTooltip = layout.exportTabTooltip;
-    m_strExportSceneCaption = layout.exportSceneCaption;
-    m_strExportSceneTooltip = layout.exportSceneTooltip;
+    m_Export.SetTabTexts({layout.exportTabCaption, layout.exportTabTooltip,
+                          layout.exportSceneCaption, layout.exportSceneTooltip});
 
     m_Ribbon.m_pRibbonBar->SetSelChangingHook(
         [this](wk::RibbonTab* next) { return OnRibbonTabChanging(next); });
@@ -205,11 +203,11 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     if (projectOpen) {
         if (next == m_Ribbon.m_pTabExport || next == m_Ribbon.m_pTabConversion)
             PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(kTabExport, 0), 0);
-        else if (m_bExportMode)
+        else if (m_Export.IsExportMode())
             m_Export.LeaveExportMode();
         projectsEntered = next == m_Ribbon.m_pTabProjects;
         projectsLeft = current == m_Ribbon.m_pTabProjects && next != m_Ribbon.m_pTabProjects;
-    } else if (m_bExportMode) {
+    } else if (m_Export.IsExportMode()) {
         m_Export.LeaveExportMode();
     }
     // Leaving the tracking tab closes the movement-map project, asking to save it as closing it

@@ -126,8 +126,8 @@ TEST_F(MainRibbonTest, StartBuildsTheRibbonAboveTheWorkingArea) {
     EXPECT_EQ(d->m_nColorContext, 0);
     EXPECT_TRUE(d->m_bRibbonReady);
     ASSERT_NE(d->GetRibbon().m_pExportFormatGroups[15], nullptr);
-    EXPECT_EQ(d->m_strExportTabCaption, "Export project");
-    EXPECT_EQ(d->m_strExportSceneTooltip, "Export scene and create output video file");
+    EXPECT_EQ(d->m_Export.GetTabTexts().tabCaption, "Export project");
+    EXPECT_EQ(d->m_Export.GetTabTexts().sceneTooltip, "Export scene and create output video file");
     EXPECT_EQ(d->GetRibbon().m_pTabProjects->GetCaption(), "Projects");
     const wk::BarToolTipContext& tips = d->GetCommandBars()->GetToolTipContext();
     EXPECT_EQ(tips.style, 5);
@@ -206,7 +206,7 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     EXPECT_FALSE(d->IsPreparingExport());
     EXPECT_TRUE(forwarded.empty());
     EXPECT_EQ(builds, std::vector<int>{0});
-    EXPECT_TRUE(d->m_bExportMode);
+    EXPECT_TRUE(d->IsExportMode());
     EXPECT_EQ(d->GetWorkingChild(), d->GetConverter().m_hWnd);
     // The Tools tab changes nothing else.
     EXPECT_TRUE(d->SelectTab(22130));

@@ -27,6 +27,8 @@ public:
     virtual void OnCurrentProjectChanged(project::CProject* project) = 0;
     // A conversion runs or the export or conversion view is shown: the autosave waits.
     virtual bool HoldsAutoSave() const = 0;
+    // The status bar's position and selection panes back at zero.
+    virtual void ResetPlaybackStatus() = 0;
 };
 
 } // namespace qc::ui

@@ -185,7 +185,7 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
             }
         }
         // The embedded converter reads its current source anew as well.
-        if (m_Main.m_bExportMode && m_Main.m_Converter.m_hWnd)
+        if (m_Main.IsExportMode() && m_Main.m_Converter.m_hWnd)
             m_Main.m_Converter.ReloadExportSource();
     }
     // The thumbnails follow a new data folder.

@@ -734,7 +734,7 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     ASSERT_FALSE(harness.ShownTasks().empty());
     EXPECT_EQ(harness.ShownTasks().back().instruction,
               "An error occurred while exporting the project.");
-    EXPECT_FALSE(dialog->m_bExportMode);
+    EXPECT_FALSE(dialog->IsExportMode());
     EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), before);
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
     EXPECT_EQ(dialog->GetWaveformPauses(), 0);
@@ -745,16 +745,20 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     // A scene export shows the scene caption, a second export does nothing, leaving restores.
     buildResult = 0;
     dialog->SendMessage(wk::WM_COMMAND, 22008, 0);
-    EXPECT_TRUE(dialog->m_bExportMode);
-    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetCaption(), dialog->m_strExportSceneCaption);
-    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetTooltip(), dialog->m_strExportSceneTooltip);
-    EXPECT_FALSE(dialog->m_strExportSceneCaption.empty());
+    EXPECT_TRUE(dialog->IsExportMode());
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetCaption(),
+              dialog->m_Export.GetTabTexts().sceneCaption);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetTooltip(),
+              dialog->m_Export.GetTabTexts().sceneTooltip);
+    EXPECT_FALSE(dialog->m_Export.GetTabTexts().sceneCaption.empty());
     EXPECT_EQ(dialog->GetCachingPauses(), 1);
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     EXPECT_EQ(builds.size(), 2u);
     dialog->m_Export.LeaveExportMode(false);
-    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetCaption(), dialog->m_strExportTabCaption);
-    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetTooltip(), dialog->m_strExportTabTooltip);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetCaption(),
+              dialog->m_Export.GetTabTexts().tabCaption);
+    EXPECT_EQ(dialog->GetRibbon().m_pTabExport->GetTooltip(),
+              dialog->m_Export.GetTabTexts().tabTooltip);
     EXPECT_EQ(dialog->GetCachingPauses(), 0);
     EXPECT_EQ(dialog->GetWaveformPauses(), 0);
 
@@ -794,7 +798,7 @@ TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
     ASSERT_TRUE(dialog->m_Files.OpenProjectFile(Write("walk.vproj", 2, kUid, "walk")));
     project::ProjectRef walk = manager.GetProject();
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
-    ASSERT_TRUE(dialog->m_bExportMode);
+    ASSERT_TRUE(dialog->IsExportMode());
     EXPECT_TRUE(playing(walk));
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), walk.Get());
     const HWND converter = dialog->GetConverter().m_hWnd;
@@ -810,7 +814,7 @@ TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
     EXPECT_NE(dialog->GetConverter().GetExportRun().GetProject(), walk.Get());
     EXPECT_FALSE(playing(walk));
     harness.Pump();
-    EXPECT_TRUE(dialog->m_bExportMode);
+    EXPECT_TRUE(dialog->IsExportMode());
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), snd.Get());
     EXPECT_TRUE(playing(snd));
     EXPECT_EQ(built, (std::vector<project::CProject*>{walk.Get(), snd.Get()}));
@@ -849,7 +853,7 @@ TEST_F(ProjectFilesTest, ExportViewBelongsToTheCurrentProject) {
     const std::size_t buildsBefore = builds.size();
     manager.CloseAllProjects();
     harness.Pump();
-    EXPECT_FALSE(dialog->m_bExportMode);
+    EXPECT_FALSE(dialog->IsExportMode());
     EXPECT_EQ(dialog->m_Export.GetExportedProject(), nullptr);
     EXPECT_EQ(builds.size(), buildsBefore);
     EXPECT_EQ(dialog->GetCachingPauses(), 0);

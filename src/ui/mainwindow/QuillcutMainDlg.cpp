@@ -843,6 +843,20 @@ void CQuillcutMainDlg::SplashText(const char* text) {
         m_pSplash->SetText(text);
 }
 
+void CQuillcutMainDlg::ResetPlaybackStatus() {
+    if (!m_wndStatusBar.m_hWnd)
+        return;
+    const std::string texts[7] = {"",
+                                  m_strPositionLabel,
+                                  "00:00:00.000",
+                                  m_strSelStartLabel,
+                                  "00:00:00.000",
+                                  m_strSelEndLabel,
+                                  "00:00:00.000"};
+    for (int i = 0; i < 7; ++i)
+        m_wndStatusBar.SetPaneText(i, texts[i]);
+}
+
 void CQuillcutMainDlg::CreateStatusBar() {
     if (!m_wndStatusBar.Create(this, wk::WS_CHILD | wk::WS_VISIBLE | wk::WS_CLIPSIBLINGS, 0xE801))
         return;
@@ -1180,7 +1194,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
             app->WriteProfileString(kProjectLayoutSection, kProjectLayoutEntry, xml);
     };
     services.updateCommandBars = [this] { UpdateCommandBars(); };
-    ConnectPropertiesWindow(m_EditorPage, [this] { return m_bExportMode; });
+    ConnectPropertiesWindow(m_EditorPage, [this] { return m_Export.IsExportMode(); });
     m_EditorPage.GetPropertiesServices().rebuildObjectsList = [](bool ensureVisible) {
         RebuildObjectsPane(ensureVisible);
     };
@@ -1482,7 +1496,7 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
                 AskProjectMessage(24022, "Project '%s' is not saved. Save it?", kWarningYesNoCancel,
                                   project->GetTitle(), this);
             if (answer == wk::IDCANCEL) {
-                if (m_bExportMode)
+                if (m_Export.IsExportMode())
                     m_Converter.NotifyCancel();
                 return;
             }
@@ -1519,7 +1533,7 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
         if (answer != wk::IDYES)
             return;
     }
-    if (m_bExportMode)
+    if (m_Export.IsExportMode())
         m_Export.LeaveExportMode(true);
     m_wndStartPage.StopWorker();
     m_EditorPage.UpdatePropertiesWindow(-1);

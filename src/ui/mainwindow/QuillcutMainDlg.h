@@ -256,7 +256,7 @@ public:
     // The timeline's block commands (move, align, order, order with offsets).
     void OnTimelineBlockCommand(UINT id);
     CProjectsTreeModel& GetProjectsTreeModel() { return m_Files.TreeModel(); }
-    int GetWaveformPauses() const { return m_WaveformPauses; }
+    int GetWaveformPauses() const { return m_Export.GetWaveformPauses(); }
     bool IsTabChangeReaction() const { return m_Ribbon.m_TabChangeReaction; }
     void UpdateCommandBars() override;
     wk::Wnd& Window() override { return *this; }
@@ -269,8 +269,6 @@ public:
     // The DVD folder of a finished export the next burner window burns.
     std::string m_strBurnerDvdFolder;
     CMainDlg* GetToolWindow() { return m_pToolDlg.get(); }
-    bool m_bPreviewWhenDone = false;
-    bool m_bShutDownWhenDone = false;
     int GetCachingPauses() const { return m_CachingPauses; }
 
     // Skins, tool colours (for the current colour context) and the tray switch.
@@ -299,8 +297,6 @@ public:
 
     std::atomic<std::uint32_t> m_nTaskFlags{0};
     std::atomic<std::uint32_t> m_nStopTask0{1}, m_nStopTask1{1};
-    bool m_bExportMode = false;
-    bool m_bExportPreparing = false;
 
     // The title shows the current project's file name (its title while it has no file), or the
     // bare program title without a current project.
@@ -347,15 +343,14 @@ public:
     bool m_bLoadingAppMenu = false;
     bool m_bLoadingAddObjectMenu = false;
     bool m_bRibbonReady = false;
-    std::string m_strExportTabCaption, m_strExportTabTooltip;
-    std::string m_strExportSceneCaption, m_strExportSceneTooltip;
 
     // What the automation channel asks of this window (made on first use).
     IAutomationHost& GetAutomationHost();
     // The page switch (by ribbon tab id) the automation asks for, among others.
     bool SelectTab(UINT id);
     // The export's build of the project (and the export window's attachment to it) runs.
-    bool IsPreparingExport() const { return m_bExportPreparing; }
+    bool IsPreparingExport() const { return m_Export.IsPreparing(); }
+    bool IsExportMode() const { return m_Export.IsExportMode(); }
     void RefreshCommandBars() { m_Ribbon.m_wndRibbon.Refresh(); }
     // Seconds added to the clock (the automation's "time offset").
     void SetTimeOffset(double seconds) { m_Files.SetTimeOffset(seconds); }
@@ -425,7 +420,6 @@ private:
     std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
-    friend class CExportCommands;
     friend class CMainWindowContext;
     friend class COptionsCommand;
     friend class CRibbonText;
@@ -451,12 +445,14 @@ private:
     void SaveSettings();
     void PauseCaching(bool pause) override;
     bool HoldsAutoSave() const override;
+    void ResetPlaybackStatus() override;
 
 public:
     // The project files, the project commands (the start page's owner) and the export view.
     CProjectFiles m_Files{m_Services, *this, m_EditorPage, m_MoveMaps, m_Galleries};
     CProjectCommands m_Commands{m_Services, *this, m_Files, m_Export};
-    CExportCommands m_Export{*this};
+    CExportCommands m_Export{m_Services,  *this,        m_Files,     m_Ribbon,
+                             m_Converter, m_EditorPage, m_nTaskFlags};
     // Movement-map editing, and the window as the editor context reaches it.
     CMovementMaps m_MoveMaps{*this, m_Files, m_Ribbon};
     CMainWindowContext m_Context{*this};
@@ -480,8 +476,6 @@ public:
     CMulticamCommands m_Multicam{*this};
 
 private:
-    bool m_ExportedScene = false;
-    int m_WaveformPauses = 0;
     std::chrono::steady_clock::time_point m_LastStatusUpdate{};
     std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
     wk::CommandBars* m_pCommandBars = nullptr;

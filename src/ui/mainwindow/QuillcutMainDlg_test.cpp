@@ -957,19 +957,19 @@ TEST_F(MainWindowTest, ModuleWindowsAndConversionOptions) {
     auto& answers = wk::ModalAnswers::Get();
     answers.QueueModal("CSwitchOff", wk::IDCANCEL, "");
     dialog.SendMessage(wk::WM_COMMAND, ID_SHUTDOWN_WHEN_DONE);
-    EXPECT_FALSE(dialog.m_bShutDownWhenDone);
+    EXPECT_FALSE(dialog.m_Export.ShutDownWhenDone());
     answers.QueueModal("CSwitchOff", wk::IDOK, "");
     dialog.SendMessage(wk::WM_COMMAND, ID_SHUTDOWN_WHEN_DONE);
-    EXPECT_TRUE(dialog.m_bShutDownWhenDone);
+    EXPECT_TRUE(dialog.m_Export.ShutDownWhenDone());
     dialog.SendMessage(wk::WM_COMMAND, ID_SHUTDOWN_WHEN_DONE);
-    EXPECT_FALSE(dialog.m_bShutDownWhenDone);
+    EXPECT_FALSE(dialog.m_Export.ShutDownWhenDone());
     EXPECT_TRUE(answers.Describe().empty());
     dialog.SendMessage(wk::WM_COMMAND, ID_PREVIEW_WHEN_DONE);
-    EXPECT_TRUE(dialog.m_bPreviewWhenDone);
+    EXPECT_TRUE(dialog.m_Export.PreviewWhenDone());
 
     // The converter's pause and stop commands only while export mode is on.
     for (bool exportMode : {false, true}) {
-        dialog.m_bExportMode = exportMode;
+        dialog.m_Export.SetExportModeForTest(exportMode);
         for (UINT id : {ID_PAUSE_CONVERSION, ID_STOP_CONVERSION2}) {
             wk::CmdUIState ui;
             ui.m_nID = id;

@@ -515,7 +515,7 @@ void CRibbonShapes::OnUpdateTrackingSettings(wk::CmdUI* ui) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     CSceneDlg* scene = GetSceneDlg();
     auto* manager = project::GetProjectsManager();
-    if (m_Main.m_bExportMode || (scene && scene->IsPlaying()) || !manager ||
+    if (m_Main.IsExportMode() || (scene && scene->IsPlaying()) || !manager ||
         !manager->IsMoveMapMode() || ctx.TrackingRunning.load()) {
         ui->Enable(FALSE);
         return;

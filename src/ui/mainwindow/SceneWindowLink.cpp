@@ -57,7 +57,7 @@ void CMainWindowSceneLink::UpdateZoomPanes() {
 }
 
 bool CMainWindowSceneLink::IsExportMode() const {
-    return m_Main.m_bExportMode;
+    return m_Main.IsExportMode();
 }
 
 bool CMainWindowSceneLink::IsBusy() const {
