@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
+#include <wx/ribbon/buttonbar.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
 #include <wx/spinbutt.h>
@@ -39,6 +40,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PaintCanvas.h"
+#include "platform/window/core/RibbonBar.h"
 #include "platform/window/headless/Harness.h"
 #include "platform/window/wx/WxPeers.h"
 
@@ -524,6 +526,56 @@ TEST_F(WxTest, DropDownListsGetNarrowerAgain) {
     combo.MoveWindow(10, 10, 420, 30, TRUE);
     wxb::ProcessPending();
     EXPECT_EQ(wxb::PeerWindow(combo)->GetSize().x, 420);
+}
+
+// A ribbon button whose command is checked (a chosen format) is drawn pressed; the others are
+// drawn plain.
+TEST_F(WxTest, CheckedRibbonButtonsAreDrawnPressed) {
+    CommandBars bars;
+    RibbonBar* ribbon = bars.AddRibbonBar("Ribbon");
+    RibbonGroup* group = ribbon->AddTab(1, "Formats")->AddGroup(10, "Output");
+    BarControl* mp4 = group->Add(ControlButton, 11, "To MP4");
+    BarControl* mkv = group->Add(ControlButton, 12, "To MKV");
+    mp4->SetChecked(true);
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Ribbon", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{40, 40, 640, 340}, nullptr, 0));
+    RibbonWindow window;
+    ASSERT_TRUE(window.Create(ribbon, &frame));
+    wxb::ProcessPending();
+    wxRibbonButtonBar* buttons = nullptr;
+    std::vector<wxWindow*> open{wxb::PeerWindow(window)};
+    while (!open.empty() && !buttons) {
+        wxWindow* w = open.back();
+        open.pop_back();
+        buttons = dynamic_cast<wxRibbonButtonBar*>(w);
+        for (wxWindow* c : w->GetChildren())
+            open.push_back(c);
+    }
+    ASSERT_NE(buttons, nullptr);
+    // The face of a button: the mean grey of a few pixels in its top left corner, inside its frame.
+    const auto face = [&](UINT id) {
+        const wxRect r = buttons->GetItemRect(wxb::ToolkitId(id));
+        buttons->Update();
+        wxb::ProcessPending();
+        const wxPoint at = buttons->ClientToScreen(r.GetTopLeft());
+        GdkPixbuf* pixels =
+            gdk_pixbuf_get_from_window(gdk_get_default_root_window(), at.x + 3, at.y + 3, 2, 3);
+        if (!pixels)
+            return -1.0;
+        const int stride = gdk_pixbuf_get_rowstride(pixels), n = gdk_pixbuf_get_n_channels(pixels);
+        const guchar* data = gdk_pixbuf_get_pixels(pixels);
+        double sum = 0;
+        const int rows = gdk_pixbuf_get_height(pixels);
+        for (int y = 0; y < rows; ++y)
+            for (int c = 0; c < 3; ++c)
+                sum += data[y * stride + c] + data[y * stride + n + c];
+        g_object_unref(pixels);
+        return sum / (rows * 6);
+    };
+    const double checked = face(11), plain = face(12);
+    ASSERT_GE(plain, 0);
+    EXPECT_GT(std::abs(checked - plain), 30) << checked << " against " << plain;
 }
 
 TEST_F(WxTest, DrawnWindowScrollBarsSendScrollMessages) {

@@ -669,7 +669,7 @@ private:
                     : IsPopupType(c->GetType()) ||
                             (c->GetType() == ControlGallery && c->GetCommandBar())
                         ? wxRIBBON_BUTTON_DROPDOWN
-                        : wxRIBBON_BUTTON_NORMAL;
+                        : wxRIBBON_BUTTON_TOGGLE; // drawn pressed while the command is checked
                 const wxBitmap large = Picture(*c, 32), small = Picture(*c, 16);
                 wxRibbonButtonBarButtonBase* item = buttons->AddButton(
                     id, Plain(c->GetCaption()), large, small, DisabledPicture(large),
@@ -691,7 +691,7 @@ private:
                 default:
                     break;
                 }
-                m_Items.push_back({buttons, id, c});
+                m_Items.push_back({buttons, id, c, kind == wxRIBBON_BUTTON_TOGGLE});
                 continue;
             }
             buttons = nullptr;
@@ -744,6 +744,7 @@ private:
         GetSizer()->Clear(true);
         m_Items.clear();
         m_Enabled.clear();
+        m_Checked.clear();
         m_Natives.clear();
         m_Texts.clear();
         m_StripControls.clear();
@@ -772,8 +773,16 @@ private:
                 !user::RibbonSelectTab(m_h, m_PageToTab[size_t(page)]))
                 e.Veto();
         });
-        m_Bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED,
-                    [this](wxRibbonButtonBarEvent& e) { Command(ControlOf(e)); });
+        m_Bar->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, [this](wxRibbonButtonBarEvent& e) {
+            BarControl* c = ControlOf(e);
+            // The toolkit flipped the button's pressed look itself: it shows the command's own
+            // checked state again, which the command's next state pass changes if it will.
+            if (c)
+                for (const Item& item : m_Items)
+                    if (item.control == c && item.toggles)
+                        item.bar->ToggleButton(item.id, m_Checked[c] = c->GetChecked());
+            Command(c);
+        });
         m_Bar->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, [this](wxRibbonButtonBarEvent& e) {
             BarControl* c = ControlOf(e);
             if (c && c->GetCommandBar())
@@ -820,6 +829,7 @@ private:
                         MAKELPARAM(client.right - client.left, client.bottom - client.top));
     }
 
+    // A plain button is drawn pressed while its command is checked (a format tile, a switch).
     void ApplyStates(RibbonBar& ribbon) {
         if (!m_Bar)
             return;
@@ -829,6 +839,12 @@ private:
             if (it == m_Enabled.end() || it->second != enabled) {
                 item.bar->EnableButton(item.id, enabled);
                 m_Enabled[item.control] = enabled;
+            }
+            const bool checked = item.control->GetChecked();
+            auto was = m_Checked.find(item.control);
+            if (item.toggles && (was == m_Checked.end() || was->second != checked)) {
+                item.bar->ToggleButton(item.id, checked);
+                m_Checked[item.control] = checked;
             }
         }
         for (auto& [c, w] : m_Natives) {
@@ -864,6 +880,7 @@ private:
         wxRibbonButtonBar* bar;
         int id;
         BarControl* control;
+        bool toggles;
     };
     HWND m_h;
     bool m_SyncPending = false;
@@ -874,6 +891,7 @@ private:
     std::vector<int> m_PageToTab;
     std::vector<Item> m_Items;
     std::map<BarControl*, bool> m_Enabled;
+    std::map<BarControl*, bool> m_Checked;
     std::map<BarControl*, wxWindow*> m_Natives;
     std::map<BarControl*, wxTextCtrl*> m_Texts;
     std::map<BarControl*, wxWindow*> m_StripControls;
