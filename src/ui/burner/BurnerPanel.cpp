@@ -451,9 +451,10 @@ void CBurnerPanel::RefreshFileList() {
         m_RowNodes.push_back(&node);
     }
     m_List.Populate();
-    // The Size and Modified columns widen to show their widest text whole (a date and time
-    // needs more than their first widths in a larger font); they never narrow here.
-    for (int i : {1, 2})
+    // The Size, Modified and Source columns widen to show their widest text whole (a date and
+    // time needs more than its first width in a larger font, a source path often does); they
+    // never narrow here.
+    for (int i : {1, 2, 3})
         if (wk::ReportColumn* column = m_List.GetColumns()->GetAt(i)) {
             const int best = m_List.GetBestFitWidth(column);
             if (best > column->GetWidth()) {

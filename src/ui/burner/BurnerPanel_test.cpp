@@ -589,13 +589,14 @@ TEST_F(BurnerPanelTest, CloseAllFilesEmptiesTheCompilation) {
     EXPECT_TRUE(panel.Root().children[1]->children.empty());
 }
 
-// The Size and Modified columns show a file's size and its date and time whole, also in a
-// desktop font larger than the one their first widths were made for.
-TEST_F(BurnerPanelTest, ValueColumnsShowTheirTextsWhole) {
+// The Size, Modified and Source columns show a file's size, date and time and path whole, also in
+// a desktop font larger than the one their first widths were made for.
+TEST_F(BurnerPanelTest, SizeTimeAndSourceShowWhole) {
     wk::ReportControl& list = panel.List();
     list.GetPaintManager()->m_fontText = gfx::Font("DejaVu Sans", 15);
-    AddFiles({File("w/a-file-with-a-name.bin", std::string(3000, 'x'))});
-    for (int i : {1, 2}) {
+    AddFiles({File("w/a-folder-with-a-rather-long-name/a-file-with-a-name.bin",
+                   std::string(3000, 'x'))});
+    for (int i : {1, 2, 3}) {
         wk::ReportColumn* column = list.GetColumns()->GetAt(i);
         ASSERT_NE(column, nullptr);
         EXPECT_GE(column->GetWidth(), list.GetBestFitWidth(column)) << column->GetCaption();
