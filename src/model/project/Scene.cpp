@@ -237,28 +237,48 @@ media::Ref<media::IAudioSample> CScene::ReadAudio(double ms) {
         return true;
     };
 
-    std::size_t bytes = 0;
-    if (m_Readers.empty()) {
+    // Silence up to ms, never past the scene's end.
+    const auto silenceBytes = [&] {
         const double length = GetLengthMs();
         const double block = m_AudioPosition + ms > length ? length - m_AudioPosition : ms;
         const double frames = double(frequency) * block / 1000.0 + 0.0001;
-        bytes = frames > 0 ? std::size_t(channels) * std::size_t(frames) * 2 : 0;
+        return frames > 0 ? std::size_t(channels) * std::size_t(frames) * 2 : 0;
+    };
+
+    std::size_t bytes = 0;
+    // Readers that hold nothing for this block: their part of it is silence.
+    std::vector<std::uint8_t>& empty = m_EmptyReaders;
+    empty.assign(m_Readers.size(), 0);
+    if (m_Readers.empty()) {
+        bytes = silenceBytes();
         if (bytes == 0 || !createSample(bytes))
             return {};
         std::fill_n(sample->GetData(), bytes, std::uint8_t(0));
     } else {
+        // The block is as long as the shortest reader that holds something. A reader with
+        // nothing (its file ends early or fails to read) does not end the scene: it is silent
+        // in the block, and the scene ends at its own end.
         std::size_t smallest = 0xFFFFFF;
-        for (ISceneAudioReader* reader : m_Readers) {
-            reader->ReadNextBlock(ms);
-            smallest = std::min(smallest, reader->GetBufferedBytes());
+        bool held = false;
+        for (std::size_t i = 0; i < m_Readers.size(); ++i) {
+            m_Readers[i]->ReadNextBlock(ms);
+            const std::size_t got = m_Readers[i]->GetBufferedBytes() & ~std::size_t(1);
+            empty[i] = got == 0 ? 1 : 0;
+            if (!empty[i]) {
+                smallest = std::min(smallest, got);
+                held = true;
+            }
         }
-        bytes = smallest & ~std::size_t(1);
+        bytes = held ? smallest & ~std::size_t(1) : silenceBytes();
         const std::size_t count = bytes / 2;
         if (count == 0 || !createSample(bytes))
             return {};
+        if (m_Silence.size() < count && std::find(empty.begin(), empty.end(), 1) != empty.end())
+            m_Silence.resize(count, 0);
         std::vector<AudioMixSource> sources(m_Readers.size());
         for (std::size_t i = 0; i < m_Readers.size(); ++i)
-            sources[i] = {m_Readers[i]->GetBufferedData(), m_Readers[i]->GetGain()};
+            sources[i] = {empty[i] ? m_Silence.data() : m_Readers[i]->GetBufferedData(),
+                          m_Readers[i]->GetGain()};
         std::int32_t* wide = nullptr;
         if (m_MixMode == kMixUnityScratchSse2 && !m_WideBufferFailed) {
             if (!g_FailWideBuffer && m_WideBuffer.Reserve(count))
@@ -271,8 +291,10 @@ media::Ref<media::IAudioSample> CScene::ReadAudio(double ms) {
         MixAudio(mode, sources.data(), int(sources.size()),
                  reinterpret_cast<std::int16_t*>(sample->GetData()), count,
                  m_GainTable.empty() ? nullptr : m_GainTable.data(), wide);
-        for (ISceneAudioReader* reader : m_Readers)
-            reader->SkipBytes(bytes);
+        // Every reader drops the block; one with nothing drops what it holds (an odd byte).
+        for (std::size_t i = 0; i < m_Readers.size(); ++i)
+            if (const std::size_t drop = empty[i] ? m_Readers[i]->GetBufferedBytes() : bytes)
+                m_Readers[i]->SkipBytes(drop);
     }
 
     const double duration = double(bytes) / bytesPerMs;
@@ -284,6 +306,11 @@ media::Ref<media::IAudioSample> CScene::ReadAudio(double ms) {
     }
     m_AudioPosition += duration;
     m_PositionJustSet = false;
+    // A reader that had nothing goes on from the scene's position, so that what it gives later
+    // (a file still being written, a read that works again) keeps its place.
+    for (std::size_t i = 0; i < m_Readers.size() && i < empty.size(); ++i)
+        if (empty[i])
+            m_Readers[i]->Seek(m_AudioPosition);
     return sample;
 }
 

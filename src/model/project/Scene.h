@@ -87,7 +87,9 @@ public:
     void SetAudioReaders(std::vector<ISceneAudioReader*> readers, int sse2 = -1, int sse41 = -1);
     int GetMixMode() const { return m_MixMode; }
     // The next block of about ms of mixed audio (silence without readers) with its times; null at
-    // the end, without a project audio format or when the sample cannot be created.
+    // the end, without a project audio format or when the sample cannot be created. A reader that
+    // holds nothing for a block is silent in it (and sought to the scene's position after it):
+    // the scene's sound lasts its length whatever its readers give.
     media::Ref<media::IAudioSample> ReadAudio(double ms);
     // Clamps to [0, scene length]; the next block carries the discontinuity mark.
     void SeekAudio(double ms);
@@ -178,6 +180,10 @@ private:
     std::vector<AudioMixPairEntry> m_GainTable;
     CAudioMixScratch m_WideBuffer;
     bool m_WideBufferFailed = false;
+    // Zero samples standing in for the readers that hold nothing for a block (only grows), and
+    // which readers those were for the last block.
+    std::vector<std::int16_t> m_Silence;
+    std::vector<std::uint8_t> m_EmptyReaders;
 };
 
 // Lets projects create and read their scenes as CScene (the default once installed).

@@ -1,4 +1,6 @@
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <numeric>
 
 #include "model/project/ProjectTestDoubles.h"
@@ -35,6 +37,44 @@ private:
     std::int16_t m_Next;
     std::deque<std::int16_t> m_Buffer;
     std::vector<std::int16_t> m_Flat;
+};
+
+// A reader over a sound whose frame n holds base + n % 100 on both channels, that has nothing for
+// the frames [gapFrom, gapTo) of it (a file that ends early, or that fails to read there) and ends
+// with the test scene's 10 s at 44.1 kHz, as the readers of a scene do: a read gives frames up to
+// the gap, and in the gap nothing, without moving on. A seek moves it to a time.
+class CGapReader : public ISceneAudioReader {
+public:
+    CGapReader(std::int16_t base, std::int64_t gapFrom, std::int64_t gapTo)
+        : m_Base(base), m_GapFrom(gapFrom), m_GapTo(gapTo) {}
+    static std::int16_t Value(std::int16_t base, std::int64_t frame) {
+        return std::int16_t(base + frame % 100);
+    }
+    void ReadNextBlock(double ms) override {
+        std::int64_t end = std::min<std::int64_t>(m_Position + std::llround(ms * 44.1), 441000);
+        if (m_Position < m_GapFrom)
+            end = std::min(end, m_GapFrom);
+        else if (m_Position < m_GapTo)
+            return;
+        for (; m_Position < end; ++m_Position)
+            m_Buffer.insert(m_Buffer.end(), 2, Value(m_Base, m_Position));
+    }
+    std::size_t GetBufferedBytes() const override { return m_Buffer.size() * 2; }
+    const std::int16_t* GetBufferedData() const override { return m_Buffer.data(); }
+    void SkipBytes(std::size_t bytes) override {
+        m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + std::ptrdiff_t(bytes / 2));
+    }
+    void Seek(double ms) override {
+        m_Position = std::llround(ms * 44.1);
+        ++seeks;
+    }
+    int GetGain() const override { return 32; }
+    int seeks = 0;
+
+private:
+    std::int16_t m_Base;
+    std::int64_t m_Position = 0, m_GapFrom, m_GapTo;
+    std::vector<std::int16_t> m_Buffer;
 };
 
 class SceneAudioTest : public ProjectTest {
@@ -164,6 +204,59 @@ TEST_F(SceneAudioTest, MissingGainTableOrWideBufferFallsBack) {
     }
     MixAudio(kMixUnity, sources.data(), 20, expected.data(), expected.size());
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), Pcm(sample)));
+}
+
+// A reader with nothing for a while (a file shorter than its object, a read that fails, a take
+// still being written) is silent there: the scene's sound goes on with the other readers, lasts
+// the scene's length, and the reader's later sound keeps its time.
+TEST_F(SceneAudioTest, AReaderWithNothingForAWhileIsSilentThereAndTheSceneGoesOn) {
+    constexpr std::int64_t kFrames = 441000; // the scene's 10 s at 44.1 kHz
+    constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+    const struct Case {
+        const char* what;
+        bool tone;
+        std::int64_t gapFrom, gapTo;
+        double block;
+    } cases[] = {
+        {"nothing for 0.3 s from 2 s", true, 88200, 101430, 100},
+        {"ends inside a block at 1 s", true, 44100 + 1234, kNever, 100},
+        {"nothing from the start", true, 0, kNever, 40},
+        {"alone, nothing for 1 s", false, 88200, 132300, 100},
+        {"alone, nothing at all", false, 0, kNever, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGapReader tone(1000, kNever, kNever), gap(20000, c.gapFrom, c.gapTo);
+        std::vector<ISceneAudioReader*> readers;
+        if (c.tone)
+            readers.push_back(&tone);
+        readers.push_back(&gap);
+        scene->SetAudioReaders(readers);
+        scene->SeekAudio(0);
+        std::vector<std::int16_t> pcm;
+        double end = 0;
+        for (int blocks = 0; auto sample = scene->ReadAudio(c.block); ++blocks) {
+            ASSERT_LT(blocks, 1000);
+            const auto media = media::Query<media::IMediaSample>(sample);
+            EXPECT_NEAR(media->GetStart(), end, 1e-6);
+            end = media->GetStart() + media->GetDuration();
+            pcm.insert(pcm.end(), Pcm(sample), Pcm(sample) + sample->GetSize() / 2);
+        }
+        ASSERT_EQ(pcm.size(), std::size_t(kFrames) * 2);
+        EXPECT_NEAR(end, 10000.0, 1e-6);
+        std::int64_t wrong = 0, first = -1;
+        for (std::int64_t n = 0; n < kFrames; ++n) {
+            const bool inGap = n >= c.gapFrom && n < c.gapTo;
+            const int want = (c.tone ? CGapReader::Value(1000, n) : 0) +
+                             (inGap ? 0 : CGapReader::Value(20000, n));
+            if (pcm[std::size_t(n) * 2] != want || pcm[std::size_t(n) * 2 + 1] != want) {
+                first = first < 0 ? n : first;
+                ++wrong;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "first wrong frame " << first;
+        EXPECT_EQ(tone.seeks, c.tone ? 1 : 0); // the tone reader is only sought to the start
+    }
 }
 
 } // namespace
