@@ -43,6 +43,28 @@ void Stamp(media::Object* sample, double time, double duration, bool mark) {
     }
 }
 
+// Silence in the wave format of as many whole sample frames as ms holds, as a new audio sample
+// with its duration in `actual`; null when ms holds no frame or the sample cannot be made.
+media::Ref<media::Object> MakeSilence(const WaveFormat& wave, double ms, double& actual) {
+    actual = 0;
+    const double frames = double(wave.nSamplesPerSec) * ms / 1000.0 + 0.000001;
+    if (!(frames >= 1) || wave.nBlockAlign < 1)
+        return {};
+    const std::size_t count = std::size_t(frames), bytes = count * wave.nBlockAlign;
+    media::Ref<media::IAudioSample> sample;
+    HRESULT hr = media::create(media::CLSID_AudioSample, sample);
+    if (SUCCEEDED(hr))
+        hr = sample->Allocate(bytes);
+    if (FAILED(hr)) {
+        QC_LOG_ERROR("Create interface fail: 0x%.8X", unsigned(hr));
+        return {};
+    }
+    std::memset(sample->GetData(), 0, bytes);
+    sample->SetFormat(FormatInfo(wave, 0));
+    actual = double(count) * 1000.0 / wave.nSamplesPerSec;
+    return media::Ref<media::Object>(sample.Get());
+}
+
 } // namespace
 
 media::AudioFormatInfo CFileEmulator::GetOutputAudioFormat() const {
@@ -153,6 +175,17 @@ media::Result CFileEmulator::ReadAudio(double ms, media::Ref<media::Object>& out
         m_Audio.scene->ReadAudio(amount, got, &actual);
         auto audio = media::Query<media::IAudioSample>(got);
         if (!audio) {
+            // A scene with no sound before its end is silent up to there rather than ended: the
+            // sound keeps the scene's length and the next scene's place, and the scene's own
+            // sound goes on after the silence.
+            const double left = FramesToMs(duration) - m_AudioSceneMs;
+            got = MakeSilence(m_InputWaveFormat, std::min(amount, left), actual);
+            audio = media::Query<media::IAudioSample>(got);
+            if (audio && !reachesEnd)
+                m_Audio.scene->SeekAudio(m_AudioSceneMs + actual);
+        }
+        m_AudioSceneMs += actual;
+        if (!audio) {
             reachesEnd = true;
         } else if (!m_bNeedResample) {
             Stamp(got.Get(), m_Audio.time, actual, m_Audio.mark);
@@ -187,6 +220,7 @@ media::Result CFileEmulator::ReadAudio(double ms, media::Ref<media::Object>& out
         m_Audio.scene = m_Scenes[next];
         m_Audio.index = std::int32_t(next);
         m_Audio.scene->SeekAudio(0);
+        m_AudioSceneMs = 0;
         ReleaseScenesBehind();
         if (returned)
             break;

@@ -273,8 +273,9 @@ HRESULT CFileEmulator::SeekAudio(double ms) {
         return E_FAIL;
     SeekPosition(m_Audio, ms);
     m_ReleasedScenes = std::min(m_ReleasedScenes, ScenesBehind(m_Audio));
+    m_AudioSceneMs = std::max(0.0, ms - FramesToMs(m_Audio.start));
     if (m_Audio.scene)
-        m_Audio.scene->SeekAudio(ms - FramesToMs(m_Audio.start));
+        m_Audio.scene->SeekAudio(m_AudioSceneMs);
     // What the resampler still holds belongs to the old position.
     if (m_bNeedResample && m_pResampler)
         m_pResampler->Flush();

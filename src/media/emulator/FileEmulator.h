@@ -3,8 +3,9 @@
 // file: consumers start it, seek, read frame after frame and sample after sample until a read gives
 // S_OK without an object, and stop it. Frames are 32-bit BGRA pictures of the project drawn at the
 // format size; sound is the scenes' mixed 16-bit PCM, resampled when the consumer asks for another
-// rate or channel count. Disabled scenes are skipped; with a single scene set only that scene
-// plays.
+// rate or channel count, and silence where a scene gives none before its end (each scene's sound
+// lasts as long as its pictures). Disabled scenes are skipped; with a single scene set only that
+// scene plays.
 //
 // The object answers media::IMediaSource and media::IMediaFile (its template role); the named
 // operations below are the emulator's own and the interface calls map onto them. Every operation
@@ -305,6 +306,9 @@ private:
 
     Position m_Video;
     Position m_Audio;
+    // Where the sound walk's scene stands in its own sound (ms from its start): it runs ahead of
+    // the audio time by what the resampler holds.
+    double m_AudioSceneMs = 0;
 
     bool m_bHasAudio = false;
     bool m_bAudioRead = false;        // sound was read since the start

@@ -734,5 +734,126 @@ TEST(FileEmulatorSound, VideoAndSoundReadTogether) {
     EXPECT_EQ(shown[30], 40);
 }
 
+// A synthetic project whose scenes have no sound while their sound position lies in
+// [quietFrom, quietTo) ms: a read there gives no sample and does not move on, as a scene gives
+// nothing when the sound it mixes cannot be had for a while.
+class CQuietScene final : public IPlaybackScene {
+public:
+    CQuietScene(PlaybackSceneRef inner, double quietFrom, double quietTo)
+        : m_Inner(std::move(inner)), m_From(quietFrom), m_To(quietTo) {}
+    bool IsEnabled() const override { return m_Inner->IsEnabled(); }
+    std::int32_t GetDuration() const override { return m_Inner->GetDuration(); }
+    bool HasContainer() const override { return m_Inner->HasContainer(); }
+    bool HasDrawableObjects() const override { return m_Inner->HasDrawableObjects(); }
+    std::int32_t GetProcessingMode() const override { return m_Inner->GetProcessingMode(); }
+    void SetCurrentTime(std::int32_t frame, bool redraw) override {
+        m_Inner->SetCurrentTime(frame, redraw);
+    }
+    void CollectObjects(double scale) override { m_Inner->CollectObjects(scale); }
+    bool HasObjectsToDraw() const override { return m_Inner->HasObjectsToDraw(); }
+    void DrawBackground(pixel::CBufferedImage& target, const RECT* rect, bool board) override {
+        m_Inner->DrawBackground(target, rect, board);
+    }
+    void Render(pixel::CBufferedImage& target, double scale, std::int32_t threads,
+                const SceneRenderSwitches& switches) override {
+        m_Inner->Render(target, scale, threads, switches);
+    }
+    HRESULT ReadAudio(double ms, Ref<media::Object>& sample, double* actualMs) override {
+        if (m_Position >= m_From - 1e-9 && m_Position < m_To - 1e-9) {
+            sample.Reset();
+            *actualMs = 0;
+            return S_OK;
+        }
+        const HRESULT hr = m_Inner->ReadAudio(
+            std::min(ms, m_Position < m_From ? m_From - m_Position : ms), sample, actualMs);
+        m_Position += *actualMs;
+        return hr;
+    }
+    void SeekAudio(double ms) override {
+        m_Position = ms;
+        m_Inner->SeekAudio(ms);
+    }
+    void ResetObjectsFrameState() override { m_Inner->ResetObjectsFrameState(); }
+    void ReleaseObjectCaches() override { m_Inner->ReleaseObjectCaches(); }
+
+private:
+    PlaybackSceneRef m_Inner;
+    double m_From, m_To, m_Position = 0;
+};
+
+class CQuietProject final : public IPlaybackProject {
+public:
+    CQuietProject(PlaybackProjectRef inner, double quietFrom, double quietTo)
+        : m_Inner(std::move(inner)), m_From(quietFrom), m_To(quietTo) {}
+    std::int32_t GetFrameWidth() const override { return m_Inner->GetFrameWidth(); }
+    std::int32_t GetFrameHeight() const override { return m_Inner->GetFrameHeight(); }
+    double GetFrameRate() const override { return m_Inner->GetFrameRate(); }
+    std::int32_t GetAudioSampleRate() const override { return m_Inner->GetAudioSampleRate(); }
+    std::int32_t GetAudioChannels() const override { return m_Inner->GetAudioChannels(); }
+    std::int32_t GetSceneCount() const override { return m_Inner->GetSceneCount(); }
+    PlaybackSceneRef GetScene(std::int32_t index) override {
+        PlaybackSceneRef inner = m_Inner->GetScene(index);
+        return inner ? PlaybackSceneRef::Adopt(new CQuietScene(inner, m_From, m_To))
+                     : PlaybackSceneRef();
+    }
+
+private:
+    PlaybackProjectRef m_Inner;
+    double m_From, m_To;
+};
+
+// A scene with no sound for a while is silent there and goes on after it: the sound lasts every
+// scene's length, each sample follows the last, and the sound after the quiet span and in the
+// next scene is at its own time; with resampling too.
+TEST(FileEmulatorSound, AQuietSpanOfASceneIsSilenceAndTheSceneGoesOn) {
+    // 1.2 s and 0.4 s at 25 fps, 8 kHz stereo; no sound in 390-660 ms of each scene (blocks of
+    // 30 ms: the second scene's quiet span is its last 10 ms).
+    SyntheticProjectDesc desc = Desc({{30, true}, {10, true}}, 25);
+    desc.sampleRate = 8000;
+    desc.channels = 2;
+    for (const int rate : {8000, 16000}) {
+        SCOPED_TRACE(rate);
+        PlaybackProjectRef project =
+            PlaybackProjectRef::Adopt(new CQuietProject(CreateSyntheticProject(desc), 390, 660));
+        Ref<CFileEmulator> e;
+        ASSERT_EQ(CreateFileEmulator(project.Get(), nullptr, e), S_OK);
+        ASSERT_EQ(e->Start(nullptr), S_OK);
+        if (rate != 8000) {
+            media::AudioFormatInfo want;
+            want.channels = 2;
+            want.sampleRate = rate;
+            ASSERT_EQ(e->SetAudioOutputFormat(want), S_OK);
+        }
+        std::vector<std::int16_t> pcm;
+        double end = 0;
+        for (SoundRead r; (r = ReadSound(*e, 30)).sample;) {
+            // (A resampled stream's times start again at each scene.)
+            if (rate == 8000)
+                EXPECT_NEAR(r.start, end, 1e-6);
+            end = r.start + r.duration;
+            pcm.insert(pcm.end(), r.pcm.begin(), r.pcm.end());
+            ASSERT_LT(pcm.size(), 100000u);
+        }
+        ASSERT_EQ(pcm.size(), std::size_t(rate) * 16 / 10 * 2);
+        if (rate != 8000) {
+            // Sound on both sides of the quiet span and in the next scene, silence inside it.
+            const auto at = [&](double ms) { return pcm[std::size_t(ms * rate / 1000) * 2]; };
+            for (const double ms : {200.0, 700.0, 1000.0, 1400.0})
+                EXPECT_NE(at(ms), 0) << ms;
+            for (double ms = 400; ms < 650; ms += 10)
+                EXPECT_EQ(at(ms), 0) << ms;
+            continue;
+        }
+        EXPECT_NEAR(end, 1600, 1e-6);
+        const auto at = [&](std::int64_t k) { return pcm[std::size_t(k) * 2]; };
+        for (std::int64_t k = 0; k < 12800; ++k) {
+            const std::int64_t inScene = k < 9600 ? k : k - 9600;
+            const bool quiet = inScene >= 3120 && inScene < 5280;
+            const std::int16_t want = quiet ? 0 : SyntheticSample(k < 9600 ? 1 : 2, inScene);
+            ASSERT_EQ(at(k), want) << "sample " << k;
+        }
+    }
+}
+
 } // namespace
 } // namespace qc
