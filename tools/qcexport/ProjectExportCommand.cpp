@@ -476,6 +476,31 @@ bool AddWizardSequence(CProject& project) {
     return added && first;
 }
 
+// An audio object on the sound (a recorded take) over the whole of the project's first scene, as
+// the voice-over adds a take recorded over the scene; false when the sound cannot be opened.
+bool AddTakeObject(CProject& project, const std::string& sound) {
+    auto* scene =
+        project.GetScenes().empty()
+            ? nullptr
+            : dynamic_cast<qc::project::CSceneSettings*>(project.GetScenes().front().Get());
+    CResourceLibrary* library =
+        project.GetLibrary() ? project.GetLibrary()->GetResourceStore() : nullptr;
+    ResourceObjectRef resource = library ? library->GetOrAddAudio(sound) : ResourceObjectRef();
+    constexpr int kAudioObjectClass = 32;
+    CBaseObject* object = CObjectFactory::Instance().Create(kAudioObjectClass);
+    if (!scene || !resource || !object) {
+        if (object)
+            object->Release();
+        return false;
+    }
+    object->SetStartAndDuration(0, scene->GetDuration(), false);
+    object->SetResource(0, ResourceRef(resource.Get()));
+    scene->GetContainer()->Add(object);
+    object->ReOpenSourceFile(1);
+    object->Release();
+    return true;
+}
+
 int MakeFixture(const std::string& name, const std::string& folder) {
     qc::app::RegisterProgramKinds();
     // The folder is made when it does not exist yet.
@@ -507,10 +532,14 @@ int MakeFixture(const std::string& name, const std::string& folder) {
             return 1;
         }
     } else if (name == "objects" || name == "objects-30s" || name == "objects-1080p30" ||
-               name == "objects-1080p30-120s" || name == "objects-slideshow") {
+               name == "objects-1080p30-120s" || name == "objects-slideshow" ||
+               name == "objects-take") {
         // The clips a.mkv and b.mkv are those of the folder.
         qc::ObjectsFixtureSetup setup;
-        if (name == "objects-30s") {
+        if (name == "objects-take") {
+            setup.title = "take";
+            setup.seconds = 4;
+        } else if (name == "objects-30s") {
             setup.title = "clip";
             setup.seconds = 30;
         } else if (name == "objects-1080p30" || name == "objects-1080p30-120s") {
@@ -551,13 +580,16 @@ int MakeFixture(const std::string& name, const std::string& folder) {
             std::fprintf(stderr, "qcexport: the sequence sprite cannot be made\n");
             return 1;
         }
+        if (name == "objects-take" && !AddTakeObject(*project, path + "take.wav")) {
+            std::fprintf(stderr, "qcexport: the sound %stake.wav cannot be opened\n", path.c_str());
+            return 1;
+        }
     } else {
-        std::fprintf(
-            stderr,
-            "qcexport: unknown fixture \"%s\" (known: background, objects, "
-            "objects-30s, objects-1080p30, objects-1080p30-120s, objects-slideshow, audio, "
-            "audio-eq)\n",
-            name.c_str());
+        std::fprintf(stderr,
+                     "qcexport: unknown fixture \"%s\" (known: background, objects, "
+                     "objects-30s, objects-1080p30, objects-1080p30-120s, objects-slideshow, "
+                     "objects-take, audio, audio-eq)\n",
+                     name.c_str());
         return 2;
     }
     path += name + ".vproj";
