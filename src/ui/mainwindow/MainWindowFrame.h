@@ -6,6 +6,10 @@
 
 #include "platform/window/core/Wnd.h"
 
+namespace wk {
+class CommandBars;
+}
+
 namespace qc::project {
 class CProject;
 }
@@ -29,6 +33,12 @@ public:
     virtual bool HoldsAutoSave() const = 0;
     // The status bar's position and selection panes back at zero.
     virtual void ResetPlaybackStatus() = 0;
+    // The window's command-bars object (null until the bars are made).
+    virtual wk::CommandBars* GetCommandBars() const = 0;
+    // The command bars laid out anew around the working area.
+    virtual void RepositionCommandBars() = 0;
+    // Saves the registry settings and the parameter file.
+    virtual void SaveSettings() = 0;
 };
 
 } // namespace qc::ui

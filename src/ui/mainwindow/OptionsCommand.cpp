@@ -72,18 +72,18 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
         params.RibbonStyle = id;
         RefreshTheme();
     };
-    services.updateTrayIcon = [this] { m_Main.m_Tray.UpdateTrayIcon(); };
+    services.updateTrayIcon = [this] { m_Tray.UpdateTrayIcon(); };
     services.videoFolderChanged = [this] {
-        if (m_Main.m_Converter.m_hWnd)
-            if (CTessalonPanel* panel = m_Main.m_Converter.GetPanel())
+        if (m_Converter.m_hWnd)
+            if (CTessalonPanel* panel = m_Converter.GetPanel())
                 panel->UpdateOutputFileName();
     };
-    services.findToolbar = [this](UINT bar) { return m_Main.m_View.FindToolbarOfCommand(bar); };
+    services.findToolbar = [this](UINT bar) { return m_View.FindToolbarOfCommand(bar); };
     services.toggleToolbar = [this](UINT bar) {
         if (bar >= ID_VIEW_VIEWOBJECTSTOOL && bar <= ID_VIEW_VIEWZOOM)
-            m_Main.m_View.OnSceneToolbarCommand(bar);
+            m_View.OnSceneToolbarCommand(bar);
         else
-            m_Main.m_View.OnBarToggleCommand(bar);
+            m_View.OnBarToggleCommand(bar);
     };
     services.applyTimelineOptions = [](bool restyle) {
         auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
@@ -94,7 +94,7 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
         if (timeline::CTimeLineManager* keys = timeline->GetKeyEditorManager())
             keys->GetTrackControl().EditOnClick(settings::GetAppParams().LayerNameEditOnClick != 0);
     };
-    services.panes = &m_Main.m_EditorPage.GetDockingPaneManager();
+    services.panes = &m_EditorPage.GetDockingPaneManager();
     services.clearThumbnailCache = [] {
         ClearThumbnailCache(settings::GetAppParams().AppDataPath);
     };
@@ -112,19 +112,19 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
     };
     services.recorderProfiles = &RecorderProfiles;
     services.editRecorderProfiles = &EditRecorderProfiles;
-    if (ICloudService* cloud = m_Main.m_Services.project.cloud) {
+    if (ICloudService* cloud = m_Services.project.cloud) {
         services.cloudSignIn = [cloud](const std::string& login, const std::string& password,
                                        const http::ProxySettings* proxy) {
             return cloud->SignIn(login, password, proxy);
         };
         services.keptCloudPassword = &cloud->keptPassword;
     }
-    if (m_Main.m_pCommandBars) {
-        services.shortcuts.mainShortcuts = &m_Main.m_pCommandBars->GetShortcutManager();
+    if (m_Frame.GetCommandBars()) {
+        services.shortcuts.mainShortcuts = &m_Frame.GetCommandBars()->GetShortcutManager();
         services.shortcuts.ribbonSections = [this] {
             std::vector<ShortcutSection> sections;
             wk::RibbonBar* ribbon =
-                m_Main.m_pCommandBars ? m_Main.m_pCommandBars->GetRibbonBar() : nullptr;
+                m_Frame.GetCommandBars() ? m_Frame.GetCommandBars()->GetRibbonBar() : nullptr;
             for (int t = 0; ribbon && t < ribbon->GetTabCount(); ++t) {
                 wk::RibbonTab* tab = ribbon->GetTab(t);
                 if (!tab)
@@ -140,7 +140,7 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
     }
     auto pages = MakeOptionPages(services);
 
-    CAppSettingsDlg options(&m_Main);
+    CAppSettingsDlg options(&m_Frame.Window());
     for (auto& pg : pages)
         options.AddPage(pg.get());
     int index = page;
@@ -150,7 +150,7 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
             index = int(i);
     options.SetActivePage(std::clamp(index, 0, std::max(0, int(pages.size()) - 1)), true);
     options.m_bShowFileButtons = true;
-    options.m_SaveSettings = [this] { m_Main.SaveSettings(); };
+    options.m_SaveSettings = [this] { m_Frame.SaveSettings(); };
     const INT_PTR result = options.DoModal();
     if (result != wk::IDOK)
         return result;
@@ -161,7 +161,7 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
     if (before.OpenGLDeviceName != p.OpenGLDeviceName && app && app->GetOpenGL().GetGLDevice()) {
         INT_PTR answer = 0;
         msg::CMessage("Messages.NeedToRestartApplication", 0x100 | msg::kOk, 0)
-            .Show(answer, &m_Main);
+            .Show(answer, &m_Frame.Window());
     } else if (p.UseHWProcessing && app && !app->GetOpenGL().GetGLDevice()) {
         app->InitOpenGL();
     }
@@ -185,8 +185,8 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
             }
         }
         // The embedded converter reads its current source anew as well.
-        if (m_Main.IsExportMode() && m_Main.m_Converter.m_hWnd)
-            m_Main.m_Converter.ReloadExportSource();
+        if (m_Export.IsExportMode() && m_Converter.m_hWnd)
+            m_Converter.ReloadExportSource();
     }
     // The thumbnails follow a new data folder.
     if (before.AppDataPath != p.AppDataPath)
@@ -205,11 +205,11 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
                         if (CResourceLibrary* store = library->GetResourceStore())
                             store->ClearVideoThumbnailCaches(!p.UseStoryBoard, true);
     // The properties window speaks the new language, or shows a GPS path with the new map.
-    if (m_Main.m_EditorPage.m_hWnd) {
-        const CBaseObject* shown = m_Main.m_EditorPage.GetPropertiesObject();
+    if (m_EditorPage.m_hWnd) {
+        const CBaseObject* shown = m_EditorPage.GetPropertiesObject();
         if (before.LangID != p.LangID ||
             (before.GPXMapProvider != p.GPXMapProvider && shown && shown->GetClassId() == 42))
-            m_Main.m_EditorPage.UpdatePropertiesWindow(-2);
+            m_EditorPage.UpdatePropertiesWindow(-2);
     }
     // The canvas editor takes the paper, grid, margins and snapping.
     CSceneDlg* scene = GetSceneDlg();
@@ -231,8 +231,8 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
     auto* timelineManager =
         dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
     if (shortcutsChanged) {
-        if (m_Main.m_pCommandBars)
-            LoadKeyboardShortcuts(&m_Main.m_pCommandBars->GetShortcutManager(), 221, "Main");
+        if (m_Frame.GetCommandBars())
+            LoadKeyboardShortcuts(&m_Frame.GetCommandBars()->GetShortcutManager(), 221, "Main");
         if (wk::CommandBars* bars = timelineManager ? timelineManager->GetCommandBars() : nullptr) {
             if (timelineManager->GetTimelineBarsKind() == 1)
                 LoadKeyboardShortcuts(&bars->GetShortcutManager(), 274, "Curve");
@@ -246,8 +246,8 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
     COpenedObjectRefresh opened(editor::GetEditorContext().GetContainer());
     // The properties window's help area as the editor page says; the objects list again, for the
     // revealing rule of other selections.
-    if (m_Main.m_EditorPage.m_hWnd) {
-        CCustomPropertyGrid& grid = m_Main.m_EditorPage.GetPropertyGrid();
+    if (m_EditorPage.m_hWnd) {
+        CCustomPropertyGrid& grid = m_EditorPage.GetPropertyGrid();
         if (grid.m_hWnd && grid.IsHelpVisible() != (p.ShowPropertiesHelp != 0))
             grid.ShowHelp(p.ShowPropertiesHelp != 0);
         if (CObjectsPane* objects = GetObjectsPane(); objects && objects->m_hWnd)
@@ -271,9 +271,9 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
             auto& options = bars->GetCommandBarsOptions();
             options.keyboardTips = options.shortcutsInTips = p.ShowToolBarAccelTips != 0;
         };
-        tips(m_Main.m_pCommandBars);
-        if (m_Main.m_pCommandBars)
-            m_Main.m_pCommandBars->GetCommandBarsOptions().animation =
+        tips(m_Frame.GetCommandBars());
+        if (m_Frame.GetCommandBars())
+            m_Frame.GetCommandBars()->GetCommandBarsOptions().animation =
                 p.EnableCommandbarAnimation != 0;
         if (scene && scene->IsWindow())
             tips(scene->GetCommandBars());
@@ -284,17 +284,17 @@ INT_PTR COptionsCommand::ShowOptions(int page) {
                 tips(keys->GetCommandBars());
         }
     }
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
     return result;
 }
 
 bool COptionsCommand::ShowRecorderOptions() {
     CPirrotPageDlg page(&RecorderProfiles, &EditRecorderProfiles);
-    CAppSettingsDlg options(&m_Main);
+    CAppSettingsDlg options(&m_Frame.Window());
     options.AddPage(&page);
     options.SetActivePage(0, false);
     options.m_bShowFileButtons = false;
-    options.m_SaveSettings = [this] { m_Main.SaveSettings(); };
+    options.m_SaveSettings = [this] { m_Frame.SaveSettings(); };
     return options.DoModal() == wk::IDOK;
 }
 
@@ -310,27 +310,27 @@ void COptionsCommand::ReloadLook() {
 
 void COptionsCommand::RefreshTheme() {
     ReloadLook();
-    if (m_Main.m_EditorPage.m_hWnd) {
-        ApplyDockingPaneStyle(&m_Main.m_EditorPage);
+    if (m_EditorPage.m_hWnd) {
+        ApplyDockingPaneStyle(&m_EditorPage);
         ApplyTreeCtrlStyle();
         ApplyPropertyGridStyle();
         ApplyTaskPanelStyle();
         ApplyTabControlStyle();
     }
-    ++m_Main.m_ThemeBroadcasts;
-    m_Main.SendMessage(WM_THEME_CHANGED, 0, 0);
-    SendToDescendants(m_Main.m_hWnd, WM_THEME_CHANGED, 0, 0);
-    m_Main.RedrawWindow(nullptr, nullptr,
-                        wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
+    ++m_ThemeBroadcasts;
+    m_Frame.Window().SendMessage(WM_THEME_CHANGED, 0, 0);
+    SendToDescendants(m_Frame.Window().m_hWnd, WM_THEME_CHANGED, 0, 0);
+    m_Frame.Window().RedrawWindow(
+        nullptr, nullptr, wk::RDW_INVALIDATE | wk::RDW_ERASE | wk::RDW_ALLCHILDREN | wk::RDW_FRAME);
     RefreshPaneStyles();
-    m_Main.RepositionCommandBars();
+    m_Frame.RepositionCommandBars();
     for (HWND top : wk::WindowRegistry::Get().TopLevel())
         if (wk::IsWindow(top))
             wk::PostMessage(top, wk::WM_SYSCOLORCHANGE, 0, 0);
 }
 
 void COptionsCommand::RefreshPaneStyles() {
-    RefershStyle(m_Main.m_pCommandBars, true);
+    RefershStyle(m_Frame.GetCommandBars(), true);
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow())
         RefershStyle(scene->GetCommandBars(), true);
     if (auto* timeline =
@@ -369,7 +369,7 @@ void COptionsCommand::OnSkin(UINT id) {
     params.AppSkin = int(id);
     // The skin and the theme, then every window hears of it and redraws.
     RefreshTheme();
-    m_Main.SaveSettings();
+    m_Frame.SaveSettings();
 }
 
 } // namespace qc::ui

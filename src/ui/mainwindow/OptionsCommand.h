@@ -1,7 +1,8 @@
 #pragma once
 // The main window's options command: the options dialog over the option pages, the running
 // program brought in line with what changed after OK, and the look taken anew after a style or
-// skin change. An object of its own, holding the main window.
+// skin change. It counts the theme broadcasts it sends and works through the services, frame,
+// editor page, export window, export view, view commands and tray it is given.
 
 #include "platform/window/core/Wnd.h"
 
@@ -11,11 +12,24 @@ class CommandBars;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CExportCommands;
+class CMainDlg;
+class CQuillcutDlg;
+class CTrayCommands;
+class CViewCommands;
+class IMainWindowFrame;
+struct MainWindowServices;
 
 class COptionsCommand {
 public:
-    explicit COptionsCommand(CQuillcutMainDlg& main) : m_Main(main) {}
+    COptionsCommand(const MainWindowServices& services, IMainWindowFrame& frame,
+                    CQuillcutDlg& editorPage, CMainDlg& converter, CExportCommands& exportCommands,
+                    CViewCommands& view, CTrayCommands& tray)
+        : m_Services(services), m_Frame(frame), m_EditorPage(editorPage), m_Converter(converter),
+          m_Export(exportCommands), m_View(view), m_Tray(tray) {}
+
+    // How many times every window was told the theme changed.
+    int GetThemeBroadcasts() const { return m_ThemeBroadcasts; }
 
     // The options dialog opened on a page (-1: "Paper Settings"); after OK the running program
     // follows the changed settings. The dialog's result.
@@ -40,7 +54,14 @@ public:
     void OnSkin(UINT id);
 
 private:
-    CQuillcutMainDlg& m_Main;
+    const MainWindowServices& m_Services;
+    IMainWindowFrame& m_Frame;
+    CQuillcutDlg& m_EditorPage;
+    CMainDlg& m_Converter;
+    CExportCommands& m_Export;
+    CViewCommands& m_View;
+    CTrayCommands& m_Tray;
+    int m_ThemeBroadcasts = 0;
 };
 
 } // namespace qc::ui

@@ -273,7 +273,7 @@ public:
 
     // Skins, tool colours (for the current colour context) and the tray switch.
     ToolColors& GetToolColors() { return m_ToolColors; }
-    int GetThemeBroadcasts() const { return m_ThemeBroadcasts; }
+    int GetThemeBroadcasts() const { return m_Options.GetThemeBroadcasts(); }
 
     // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
     // from a signal, which cannot reach the window directly).
@@ -304,14 +304,14 @@ public:
 
     // The command bars and the ribbon (null when it could not be made).
     void BuildRibbon();
-    void RepositionCommandBars();
+    void RepositionCommandBars() override;
     void OnRibbonMinimize();
     // The selection-changing rule of the ribbon's tabs: false refuses the change.
     bool OnRibbonTabChanging(wk::RibbonTab* next);
     BOOL PreTranslateMessage(wk::MSG* msg) override;
     // While the export window converts, only the commands that steer the run get through.
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
-    wk::CommandBars* GetCommandBars() const { return m_pCommandBars; }
+    wk::CommandBars* GetCommandBars() const override { return m_pCommandBars; }
     wk::RibbonBar* GetRibbonBar() const { return m_Ribbon.m_pRibbonBar; }
     // The ribbon's bar, tabs and groups.
     CMainRibbon& GetRibbon() { return m_Ribbon; }
@@ -421,7 +421,6 @@ private:
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
     friend class CMainWindowContext;
-    friend class COptionsCommand;
     friend class CRibbonText;
     friend class CToolLauncher;
     friend class CToolColorCommands;
@@ -440,9 +439,8 @@ private:
     std::map<profiles::CProfileManager*, std::unique_ptr<CManagerProfiles>> m_ConverterProfiles;
     std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
-    int m_ThemeBroadcasts = 0;
     ToolColors m_ToolColors;
-    void SaveSettings();
+    void SaveSettings() override;
     void PauseCaching(bool pause) override;
     bool HoldsAutoSave() const override;
     void ResetPlaybackStatus() override;
@@ -457,7 +455,8 @@ public:
     CMovementMaps m_MoveMaps{*this, m_Files, m_Ribbon};
     CMainWindowContext m_Context{*this};
     // The options command and the look it refreshes.
-    COptionsCommand m_Options{*this};
+    COptionsCommand m_Options{m_Services, *this,  m_EditorPage, m_Converter,
+                              m_Export,   m_View, m_Tray};
     // The ribbon's Font and Paragraph groups.
     CRibbonText m_Text{*this};
     // The free-shape groups, the shape galleries and the tracking settings.
