@@ -41,7 +41,8 @@ PACED=$(dirname "$0")/../support/paced_audio.py
 MIC=$!
 /usr/bin/python3 "$PACED" sink "$WORK/out.pipe" 192000 &
 SPEAKER=$!
-trap 'cleanup; kill "$MIC" "$SPEAKER" 2>/dev/null' EXIT
+MOUNTED=
+trap 'kill "$MIC" "$SPEAKER" 2>/dev/null; [ -n "$MOUNTED" ] && umount -l "$MOUNTED"; cleanup' EXIT
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIODELAY=0 SDL_DISKAUDIOFILEIN=$WORK/mic.pipe \
     SDL_DISKAUDIOFILE=$WORK/out.pipe
 mkdir -p "$WORK/rec" "$WORK/out"
@@ -135,6 +136,25 @@ if section converter; then
     check_eq "and left nothing in the folder" "$BEFORE" "$(ls -A "$WORK/out/locked")"
     check_eq "nor a working file in the outputs' folders" "" "$(find "$WORK/out" -name 'quillcut_*.tmp')"
     chmod u+w "$WORK/out/locked"
+    # As root, a run onto a full disk as well (a 16 KiB file system of its own, where the
+    # scenario can mount one): "Disk is full" answered No while the disk stays full is asked
+    # again, and Yes stops the run with nothing left on the disk.
+    FULL=$WORK/out/full
+    mkdir -p "$FULL"
+    if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=16k tmpfs "$FULL" 2>/dev/null; then
+        MOUNTED=$FULL
+        drive control 1021 set-text "$FULL/third.mp4" >/dev/null
+        drive answer task 7 >/dev/null
+        drive answer task 6 >/dev/null
+        drive command 25036 to "$W" >/dev/null
+        drive converter wait idle >"$WORK/run.json" || fail "converter wait idle (the full disk)"
+        drive answer clear >/dev/null
+        check_eq "the full disk asked twice" 2 \
+            "$(grep -a -h -c "answered with [67]: Confirmation: Disk is full" "$LOGS"/*.trace)"
+        check "the run onto a full disk did not end well" above \
+            "$(json .converter.run.result <"$WORK/run.json")" 0
+        check_eq "and left nothing on it" "" "$(ls -A "$FULL")"
+    fi
     convert_to "$WORK/out/third.mp4"
     converted "$WORK/out/third.mp4" "$MP4" "h264 320x240 25/1 aac 48000 2"
     read -r WX WY WW WH <<<"$(window_rect "$(converter .caption)")"

@@ -549,11 +549,17 @@ HRESULT CProjectExport::OnError(std::int32_t code, HRESULT result, StopFlag& sto
             }
             if (freeMiB > kDiskFullMiB)
                 break;
-            // Still at the edge: ask again while the output's disk stays full.
+            // Still at the edge: ask again while the output's disk stays full. The disk is the
+            // output's folder's: the output has no file of its name until the writer ends it.
             std::optional<std::string> name;
             std::uint64_t bytes = 0;
             if (!m_pConverter || FAILED(m_pConverter->GetCurrentOutputFileName(name)) || !name ||
-                !freeSpace || !freeSpace(*name, bytes) || bytes >= kDiskFullBytes)
+                !freeSpace)
+                break;
+            std::filesystem::path folder = std::filesystem::path(*name).parent_path();
+            if (folder.empty())
+                folder = ".";
+            if (!freeSpace(folder.string(), bytes) || bytes >= kDiskFullBytes)
                 break;
             freeMiB = std::int64_t(bytes >> 20);
         }

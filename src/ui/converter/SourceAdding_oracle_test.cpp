@@ -331,6 +331,50 @@ TEST_F(SourceAddingTest, AToolWindowConvertsAgainAfterADoneAndAFailedRun) {
     SetConverterProfileSource(nullptr);
 }
 
+// A full disk that "No" does not free is asked about again until the run is stopped: the output
+// the writer had begun is not finished as though it were whole. The disk's query measures only
+// what exists (as the file system's does: the output has no file of its own name before its end).
+TEST_F(SourceAddingTest, ADiskThatStaysFullIsAskedAboutUntilTheRunStops) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    manager->SetSeparateOutputs(true);
+    const fs::path out = test::TestRoot() / "full";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const fs::path target = out / "c.mkv";
+    ToolWindowOptions o;
+    o.form = ConverterForm::Converter;
+    o.title = ToolCaption(Text(ToolTextId(o.form)));
+    CMainDlg d(o, nullptr);
+    std::vector<std::string> measured;
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        manager->SetOutputPath(0, target.string());
+        w.GetPanel()->GetOutputPath().SetPath(target.string());
+        w.GetExportRun().freeSpace = [&](const std::string& path, std::uint64_t& bytes) {
+            measured.push_back(path);
+            std::error_code ec;
+            if (!fs::exists(path, ec))
+                return false;
+            bytes = 1u << 20;
+            return true;
+        };
+        h.AnswerTask(wk::IDNO);
+        h.AnswerTask(wk::IDYES);
+        const std::size_t before = h.ShownTasks().size();
+        w.OnConvertRequest();
+        ASSERT_EQ(h.ShownTasks().size(), before + 2);
+        EXPECT_EQ(h.ShownTasks()[before].content, h.ShownTasks()[before + 1].content);
+        EXPECT_TRUE(fs::is_empty(out));
+        w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
+    EXPECT_FALSE(measured.empty());
+    SetConverterProfileSource(nullptr);
+}
+
 // What the window's ribbon shows on screen is what its window was last told to draw: a peer that
 // keeps, at every redraw while the run goes on, the progress the ribbon then held.
 struct DrawnProgress final : wk::Peer {
