@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -142,6 +143,17 @@ TEST(ToolsLeftovers, AKilledExportsProbeIsGoneAfterTheNextExport) {
         0);
     const fs::path left = folder / "quillcut_00000000deadbeef.tmp";
     qc::test::WriteFileBytes(left, "");
+    // Probes of the earlier name: an empty one nobody holds goes; one a live process holds
+    // (locked) and one with content (not a probe) stay.
+    const fs::path oldProbe = folder / "qcaccesstest.a1B2c3",
+                   heldProbe = folder / "qcaccesstest.Q9w8E7",
+                   notProbe = folder / "qcaccesstest.zz00zz";
+    qc::test::WriteFileBytes(oldProbe, "");
+    qc::test::WriteFileBytes(heldProbe, "");
+    qc::test::WriteFileBytes(notProbe, "user's bytes");
+    const int held = ::open(heldProbe.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
     const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
@@ -169,6 +181,10 @@ TEST(ToolsLeftovers, AKilledExportsProbeIsGoneAfterTheNextExport) {
     }
     EXPECT_GE(temporaries, 2) << "the probe and the writer's working file";
     EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(oldProbe));
+    EXPECT_TRUE(fs::exists(heldProbe));
+    EXPECT_EQ(qc::test::ReadFileBytes(notProbe), "user's bytes");
+    ::close(held);
     EXPECT_EQ(Temporaries(folder), std::vector<std::string>{});
 }
 

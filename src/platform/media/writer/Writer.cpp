@@ -233,22 +233,38 @@ bool IsWriterTemporaryName(std::string_view name) {
                        [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
 }
 
+// The empty probe file that exports once made to learn whether their folder takes a new file:
+// "qcaccesstest." and six letters or digits. A run killed while it lived left it behind.
+bool IsOldProbeName(std::string_view name) {
+    constexpr std::string_view kProbePrefix = "qcaccesstest.";
+    if (name.size() != kProbePrefix.size() + 6 ||
+        name.substr(0, kProbePrefix.size()) != kProbePrefix)
+        return false;
+    const std::string_view tail = name.substr(kProbePrefix.size());
+    return std::all_of(tail.begin(), tail.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
 // Removes the working files that writes into the folder left when they were killed: those of the
 // writer's name that no live write locks (a write that finds its new file removed before it held
-// the lock makes another). Each is logged.
+// the lock makes another), and an empty old probe file that no live process holds. Each is
+// logged.
 void RemoveStaleTemporaries(const std::filesystem::path& folder) {
     std::error_code ec;
     for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end;
          it.increment(ec)) {
         const std::filesystem::path& entry = it->path();
-        if (!IsWriterTemporaryName(entry.filename().string()))
+        const std::string name = entry.filename().string();
+        const bool probe = IsOldProbeName(name);
+        if (!probe && !IsWriterTemporaryName(name))
             continue;
         const int fd = ::open(entry.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0)
             continue;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(entry.c_str()) == 0)
+            (!probe || st.st_size == 0) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::unlink(entry.c_str()) == 0)
             QC_LOG_INFO("Removed the stale temporary file %s of an unfinished write",
                         entry.c_str());
         ::close(fd);
