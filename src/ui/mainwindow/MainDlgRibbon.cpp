@@ -55,7 +55,7 @@ void CQuillcutMainDlg::BuildRibbon() {
     galleries.text = [](unsigned id) { return resources::ResourceStore::Current().LoadString(id); };
     galleries.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
     galleries.dpi = wk::Dpi().x;
-    galleries.colorContext = &m_nColorContext;
+    galleries.colorContext = &m_Colors.ColorContext();
     galleries.loadingAppMenu = &m_bLoadingAppMenu;
     galleries.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
     galleries.recentFileList = [this](wk::CommandBar* bar, UINT id, std::string caption) {
@@ -76,7 +76,7 @@ void CQuillcutMainDlg::BuildRibbon() {
     in.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
     in.loadingAppMenu = &m_bLoadingAppMenu;
     in.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
-    in.colorContext = &m_nColorContext;
+    in.colorContext = &m_Colors.ColorContext();
     in.languageText = [](const char* key, std::string& text) {
         return base::CLanguageManager::Instance().TryGetStringByKey(key, text);
     };

@@ -5,6 +5,7 @@
 // implements it; a helper is given it in its constructor and never sees the rest of the window.
 
 #include "platform/window/core/Wnd.h"
+#include "ui/mainwindow/MainCommandRules.h"
 
 namespace wk {
 class CommandBars;
@@ -39,6 +40,8 @@ public:
     virtual void RepositionCommandBars() = 0;
     // Saves the registry settings and the parameter file.
     virtual void SaveSettings() = 0;
+    // The states the window's commands follow (busy, playing, tracking...).
+    virtual MainCommandConditions ReadCommandConditions() const = 0;
 };
 
 } // namespace qc::ui

@@ -82,19 +82,6 @@ constexpr const char* kProjectLayoutSection = "DockingPaneLayouts";
 constexpr const char* kProjectLayoutEntry = "ProjectLayout";
 constexpr UINT WM_POPUP_EVENT = 10061;
 
-// The pen, brush and text colours of the drawing tools, kept per style category.
-struct ToolColors {
-    static constexpr int kCategories = 10;
-    enum Tool { Pen = 0, Brush = 1, Text = 2 };
-    bool automatic[kCategories][3] = {};
-    COLORREF color[kCategories][3] = {};
-    int defaultTheme[kCategories][3] = {};
-    // The colour an automatic tool has: black pen, white brush, no text colour.
-    static COLORREF AutomaticColor(int tool) {
-        return tool == Pen ? 0x000000 : tool == Brush ? 0xFFFFFF : COLORREF(0xFFFFFFFF);
-    }
-};
-
 // The title of a module window: "Zarnik " and the command's caption, every word capitalised.
 std::string ToolWindowTitle(const std::string& caption);
 // The start options of the four module windows (by command id).
@@ -272,7 +259,7 @@ public:
     int GetCachingPauses() const { return m_CachingPauses; }
 
     // Skins, tool colours (for the current colour context) and the tray switch.
-    ToolColors& GetToolColors() { return m_ToolColors; }
+    ToolColors& GetToolColors() { return m_Colors.GetToolColors(); }
     int GetThemeBroadcasts() const { return m_Options.GetThemeBroadcasts(); }
 
     // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
@@ -330,7 +317,7 @@ public:
     wk::BarControl* FindRibbonControl(UINT id) const;
 
     // The command states of the main window (MainCommandUi.cpp).
-    MainCommandConditions ReadCommandConditions() const;
+    MainCommandConditions ReadCommandConditions() const override;
     void OnUpdateProjectCommands(wk::CmdUI* ui);
     void OnUpdateSceneCommands(wk::CmdUI* ui);
     void OnUpdateGeneralCommands(wk::CmdUI* ui);
@@ -339,7 +326,6 @@ public:
     // Tool, object, chart and zoom commands: the scene window's rules unless busy.
     void OnUpdateSceneToolCommands(wk::CmdUI* ui);
 
-    int m_nColorContext = 0;
     bool m_bLoadingAppMenu = false;
     bool m_bLoadingAddObjectMenu = false;
     bool m_bRibbonReady = false;
@@ -423,7 +409,6 @@ private:
     friend class CMainWindowContext;
     friend class CRibbonText;
     friend class CToolLauncher;
-    friend class CToolColorCommands;
     friend class CRibbonShapes;
     friend class CViewCommands;
     friend class CTrayCommands;
@@ -439,7 +424,6 @@ private:
     std::map<profiles::CProfileManager*, std::unique_ptr<CManagerProfiles>> m_ConverterProfiles;
     std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
-    ToolColors m_ToolColors;
     void SaveSettings() override;
     void PauseCaching(bool pause) override;
     bool HoldsAutoSave() const override;
@@ -464,7 +448,7 @@ public:
     // The sibling programs, the updater, the About box and the module windows.
     CToolLauncher m_Tools{*this};
     // The drawing tools' colours and style presets.
-    CToolColorCommands m_Colors{*this};
+    CToolColorCommands m_Colors{m_Services, *this, m_Files, m_Galleries};
     // The cloud commands, hidden until the cloud check allows them.
     CCloudCommands m_Cloud{*this};
     // The zoom and opacity controls and the bar toggles.

@@ -1001,7 +1001,7 @@ TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
     dialog.ShowWindow(wk::SW_SHOW);
 
     // Automatic brush colour in category 2 only.
-    dialog.m_nColorContext = 2;
+    dialog.m_Colors.ColorContext() = 2;
     ToolColors& colors = dialog.GetToolColors();
     colors.color[2][ToolColors::Brush] = 0x123456;
     colors.color[3][ToolColors::Brush] = 0x123456;
@@ -1035,10 +1035,10 @@ TEST_F(MainWindowTest, ToolColoursSkinsAndTheVoiceRecorder) {
     EXPECT_EQ(checked(34881), 0) << "no longer automatic";
     dialog.SendMessage(wk::WM_COMMAND, 34881);
     EXPECT_EQ(checked(34881), 1);
-    dialog.m_nColorContext = 3;
+    dialog.m_Colors.ColorContext() = 3;
     EXPECT_EQ(checked(34881), 0) << "another context";
     EXPECT_EQ(checked(34940), 1) << "its default theme is the first";
-    dialog.m_nColorContext = 2;
+    dialog.m_Colors.ColorContext() = 2;
     dialog.SendMessage(wk::WM_COMMAND, 34881); // back as it was
     saves = savesBefore;
 

@@ -85,11 +85,11 @@ wk::GalleryItems* CMainWindowSceneLink::FindGalleryItems(UINT id) {
 }
 
 void CMainWindowSceneLink::SetColorContext(int context) {
-    m_Main.m_nColorContext = context;
+    m_Main.m_Colors.ColorContext() = context;
 }
 
 int CMainWindowSceneLink::GetColorContext() const {
-    return m_Main.m_nColorContext;
+    return m_Main.m_Colors.ColorContext();
 }
 
 RibbonStyleEntry* CMainWindowSceneLink::GetStyleEntry(int context) {

@@ -40,7 +40,7 @@ TEST(SceneWindowLink, RibbonGroupsAndContextTabs) {
         link.ShowRibbonGroup(RibbonGroup::QuickStyle, true);
         EXPECT_TRUE(main->GetRibbon().m_pGroupQuickStyle->IsVisible());
         link.SetColorContext(7);
-        EXPECT_EQ(main->m_nColorContext, 7);
+        EXPECT_EQ(main->m_Colors.ColorContext(), 7);
         // The free-shape tab shown and made current; hiding both goes back to the first tab.
         link.SetContextTabVisible(13, true);
         EXPECT_TRUE(link.IsContextTabVisible(13));
@@ -132,7 +132,7 @@ TEST(SceneWindowLink, RibbonColoursReachTheSelectedObject) {
         timeline.blocks = {&rectangle};
         scene->UseCanvas(&canvas);
         scene->SetTimeline(&timeline);
-        main->m_nColorContext = 2;
+        main->m_Colors.ColorContext() = 2;
 
         // More colors for the brush: the colour chosen fills the rectangle, one step to undo.
         wk::ModalAnswers::Get().QueueColor(0x00C0FF);

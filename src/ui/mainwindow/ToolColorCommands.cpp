@@ -32,12 +32,12 @@ CAdvTextObject* SingleSelectedText() {
 // ---- colours ---------------------------------------------------------------------------------
 
 int CToolColorCommands::ColorCategory() const {
-    return std::clamp(m_Main.m_nColorContext, 0, ToolColors::kCategories - 1);
+    return std::clamp(m_nColorContext, 0, ToolColors::kCategories - 1);
 }
 
 void CToolColorCommands::OnUpdateColorPicker(wk::CmdUI* ui) {
     auto* picker = dynamic_cast<wk::PopupColorControl*>(ui->m_pControl);
-    if (m_Main.ReadCommandConditions().busyLight()) {
+    if (m_Frame.ReadCommandConditions().busyLight()) {
         ui->Enable(FALSE);
         return;
     }
@@ -52,9 +52,8 @@ void CToolColorCommands::OnUpdateColorPicker(wk::CmdUI* ui) {
                      : id == 182            ? ToolColors::Text
                                             : ToolColors::Brush;
     // The drop-down's "Default style" gallery shows the family's default theme of the context.
-    m_Main.m_Galleries.ShowDefaultTheme(picker, tool,
-                                        m_Main.m_ToolColors.defaultTheme[category][tool]);
-    COLORREF color = m_Main.m_ToolColors.color[category][tool];
+    m_Galleries.ShowDefaultTheme(picker, tool, m_ToolColors.defaultTheme[category][tool]);
+    COLORREF color = m_ToolColors.color[category][tool];
     if (id == 220 || id == 182 || id == 224)
         if (CAdvTextObject* text = SingleSelectedText()) {
             bool mixed = false;
@@ -63,7 +62,7 @@ void CToolColorCommands::OnUpdateColorPicker(wk::CmdUI* ui) {
                                                    : text->GetSelectionBackColor(mixed);
             // Contour and text colours shown opaque; the text brush keeps its alpha.
             color = id == 224 ? COLORREF(word) : COLORREF(word & 0xFFFFFF);
-            m_Main.m_ToolColors.color[category][tool] = color;
+            m_ToolColors.color[category][tool] = color;
         }
     if (picker->GetColor() != color) {
         picker->SetColor(~color);
@@ -73,20 +72,20 @@ void CToolColorCommands::OnUpdateColorPicker(wk::CmdUI* ui) {
 }
 
 void CToolColorCommands::OnUpdateToolColorSwitch(wk::CmdUI* ui) {
-    if (m_Main.ReadCommandConditions().busyLight()) {
+    if (m_Frame.ReadCommandConditions().busyLight()) {
         ui->Enable(FALSE);
         return;
     }
     const int category = ColorCategory();
     const UINT id = ui->m_nID;
     if (id >= ID_AUTO_COLOR_PEN && id <= ID_AUTO_COLOR_TEXT) {
-        ui->SetCheck(m_Main.m_ToolColors.automatic[category][id - ID_AUTO_COLOR_PEN] ? 1 : 0);
+        ui->SetCheck(m_ToolColors.automatic[category][id - ID_AUTO_COLOR_PEN] ? 1 : 0);
     } else {
         const int tool = id >= ID_TEXT_OFFICE_THEME_DEFAULT    ? ToolColors::Text
                          : id >= ID_BRUSH_OFFICE_THEME_DEFAULT ? ToolColors::Brush
                                                                : ToolColors::Pen;
         ui->SetCheck(int(id) == int(ID_DEFAULT_THEME_FIRST) + 10 * tool +
-                                    m_Main.m_ToolColors.defaultTheme[category][tool]
+                                    m_ToolColors.defaultTheme[category][tool]
                          ? 1
                          : 0);
     }
@@ -122,52 +121,52 @@ void CToolColorCommands::OnColorGallery(UINT id, wk::NMHDR* header, LRESULT* res
         return;
     const int tool = ColorGalleryTool(id);
     const int category = ColorCategory();
-    m_Main.m_ToolColors.automatic[category][tool] = false;
+    m_ToolColors.automatic[category][tool] = false;
     // The gallery's colours are 0xRRGGBB; the tools keep COLORREF.
     const std::uint32_t rgb = item->color;
-    m_Main.m_ToolColors.color[category][tool] =
+    m_ToolColors.color[category][tool] =
         COLORREF(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
     // The text colour is written with the other settings at shut-down.
     if (tool != ToolColors::Text)
-        m_Main.SaveSettings();
+        m_Frame.SaveSettings();
     ShowToolColor(tool);
 }
 
 // The tool's new colour reaches the selection's style, the canvas and the ribbon.
 void CToolColorCommands::ShowToolColor(int tool) {
-    m_Main.m_Files.Shell().ApplyRibbonStyle(tool == ToolColors::Pen     ? 1
-                                            : tool == ToolColors::Brush ? 2
-                                                                        : 4);
+    m_Files.Shell().ApplyRibbonStyle(tool == ToolColors::Pen     ? 1
+                                     : tool == ToolColors::Brush ? 2
+                                                                 : 4);
     editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CToolColorCommands::OnApplyToolColor(UINT id) {
-    m_Main.m_Files.Shell().ApplyRibbonStyle(id == 182 ? 4 : 2);
+    m_Files.Shell().ApplyRibbonStyle(id == 182 ? 4 : 2);
     editor::CEditorContext::RedrawCanvas(&editor::GetEditorContext());
 }
 
 void CToolColorCommands::OnAutomaticColor(UINT id) {
     const int tool = int(id - ID_AUTO_COLOR_PEN);
     const int category = ColorCategory();
-    bool& automatic = m_Main.m_ToolColors.automatic[category][tool];
+    bool& automatic = m_ToolColors.automatic[category][tool];
     automatic = !automatic;
     if (automatic)
-        m_Main.m_ToolColors.color[category][tool] = ToolColors::AutomaticColor(tool);
+        m_ToolColors.color[category][tool] = ToolColors::AutomaticColor(tool);
     ShowToolColor(tool);
-    m_Main.SaveSettings();
+    m_Frame.SaveSettings();
 }
 
 void CToolColorCommands::OnMoreColors(UINT id) {
     const int tool = int(id - ID_MORE_COLORS_PEN);
     const int category = ColorCategory();
-    wk::ColorDialog dialog(m_Main.m_ToolColors.color[category][tool], 0x700, &m_Main);
+    wk::ColorDialog dialog(m_ToolColors.color[category][tool], 0x700, &m_Frame.Window());
     if (dialog.DoModal() != wk::IDOK)
         return;
-    m_Main.m_ToolColors.automatic[category][tool] = false;
-    m_Main.m_ToolColors.color[category][tool] = dialog.GetColor();
+    m_ToolColors.automatic[category][tool] = false;
+    m_ToolColors.color[category][tool] = dialog.GetColor();
     if (tool != ToolColors::Text)
-        m_Main.SaveSettings();
+        m_Frame.SaveSettings();
     ShowToolColor(tool);
 }
 
@@ -177,11 +176,11 @@ void CToolColorCommands::OnUseAsDefault(UINT id) {
                                                            : 0;
     const int index = int(id) - (ID_DEFAULT_THEME_FIRST + 10 * tool);
     const int category = ColorCategory();
-    if (m_Main.m_ToolColors.defaultTheme[category][tool] == index)
+    if (m_ToolColors.defaultTheme[category][tool] == index)
         return;
-    m_Main.m_ToolColors.defaultTheme[category][tool] = index;
-    m_Main.SaveSettings();
-    m_Main.UpdateCommandBars();
+    m_ToolColors.defaultTheme[category][tool] = index;
+    m_Frame.SaveSettings();
+    m_Frame.UpdateCommandBars();
 }
 
 void CToolColorCommands::OnStyleGallery(UINT id, wk::NMHDR* header, LRESULT* result) {
@@ -196,22 +195,22 @@ void CToolColorCommands::OnStyleGallery(UINT id, wk::NMHDR* header, LRESULT* res
         return;
     // A new style is stored at once; the one already marked is applied again all the same.
     const std::int32_t style = item->id - info->firstItemId;
-    if (m_Main.m_Services.toolStyles && m_Main.m_Services.toolStyles[info->context] != style) {
-        m_Main.m_Services.toolStyles[info->context] = style;
-        m_Main.SaveSettings();
+    if (m_Services.toolStyles && m_Services.toolStyles[info->context] != style) {
+        m_Services.toolStyles[info->context] = style;
+        m_Frame.SaveSettings();
     }
-    m_Main.m_Files.Shell().ApplyRibbonStyle(8);
-    m_Main.UpdateCommandBars();
+    m_Files.Shell().ApplyRibbonStyle(8);
+    m_Frame.UpdateCommandBars();
 }
 
 void CToolColorCommands::OnUpdateStyleGallery(wk::CmdUI* ui) {
     ui->Enable(true);
     const auto info = StyleGalleryOf(ui->m_nID);
     wk::Gallery* gallery = wk::AsGallery(ui->m_pControl);
-    if (!info || !gallery || !gallery->GetItems() || !m_Main.m_Services.toolStyles)
+    if (!info || !gallery || !gallery->GetItems() || !m_Services.toolStyles)
         return;
-    gallery->SetSelectedItem(gallery->GetItems()->FindItem(
-        info->firstItemId + m_Main.m_Services.toolStyles[info->context]));
+    gallery->SetSelectedItem(
+        gallery->GetItems()->FindItem(info->firstItemId + m_Services.toolStyles[info->context]));
 }
 
 } // namespace qc::ui
