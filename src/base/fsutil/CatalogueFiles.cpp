@@ -3,28 +3,22 @@
 #include "platform/win/SaveFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "platform/win/Log.h"
+
 namespace qc::fsutil {
 
 bool WriteFileDurably(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    for (std::size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        if (ok)
-            done += std::size_t(n);
-    }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+    // Through the program's save: a device, FIFO or folder is refused before it is opened, and a
+    // failed write leaves the previous file whole.
+    const FileResult saved = SaveFileAtomically(path, bytes);
+    if (!saved)
+        QC_LOG_WARNING("%s", saved.message.c_str());
+    return bool(saved);
 }
 
 void SyncFolderOf(const std::string& path) {
@@ -39,8 +33,13 @@ void SyncFolderOf(const std::string& path) {
 
 bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes) {
     CSaveFile save;
-    if (!save.Open(path) || !save.Write(bytes))
+    FileResult opened = save.Open(path);
+    if (opened)
+        opened = save.Write(bytes);
+    if (!opened) {
+        QC_LOG_WARNING("%s", opened.message.c_str());
         return false;
+    }
     const std::string& file = save.Target().file;
     // Saves before the shared save helper wrote "<file>.new"; one a killed save left goes now.
     (void)RemoveIfUnheld(file + ".new");
@@ -48,8 +47,12 @@ bool ReplaceFileThroughNew(const std::string& path, const std::string& bytes) {
     // never goes missing: the new one then replaces it in one step. Where links are refused it is
     // moved aside as before.
     const std::string old = file + ".old";
-    ::unlink(old.c_str());
-    if (save.Target().exists && ::link(file.c_str(), old.c_str()) != 0)
+    // Only a previous copy is dropped: whatever else has that name (a folder, a device, a FIFO
+    // or a link the user put there) is left, and the list is then replaced without a copy.
+    struct stat st {};
+    const bool free = ::lstat(old.c_str(), &st) != 0 && errno == ENOENT;
+    const bool copy = free || (S_ISREG(st.st_mode) && ::unlink(old.c_str()) == 0);
+    if (copy && save.Target().exists && ::link(file.c_str(), old.c_str()) != 0)
         (void)::rename(file.c_str(), old.c_str());
     return bool(save.Commit());
 }

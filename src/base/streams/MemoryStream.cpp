@@ -10,6 +10,9 @@
 #include <limits>
 #include <new>
 
+#include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
+
 namespace {
 
 // Resolves a seek against the current position and size; false when the result would be negative or
@@ -134,17 +137,36 @@ FileStream::~FileStream() {
         ::close(m_fd);
 }
 
+namespace {
+
+// A stream lives on a regular file only: a FIFO would block, a device swallow what is written.
+// The open does not wait on a FIFO that slipped in after the check; the fd is then refused.
+int OpenRegular(const std::string& path, int flags, HRESULT* failure) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        *failure = HResultFromErrno(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        QC_LOG_WARNING("%s: not a regular file, not opened as a stream", path.c_str());
+        *failure = STG_E_ACCESSDENIED;
+        return -1;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+} // namespace
+
 HRESULT FileStream::Open(const std::string& path, bool write, IStreamPtr* out) {
     if (!out)
         return STG_E_INVALIDPOINTER;
-    int fd = ::open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    HRESULT failure = S_OK;
+    const int fd = OpenRegular(path, write ? O_RDWR : O_RDONLY, &failure);
     if (fd < 0)
-        return HResultFromErrno(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return STG_E_ACCESSDENIED;
-    }
+        return failure;
     out->reset(new FileStream(fd, path, write));
     return S_OK;
 }
@@ -152,9 +174,23 @@ HRESULT FileStream::Open(const std::string& path, bool write, IStreamPtr* out) {
 HRESULT FileStream::Create(const std::string& path, IStreamPtr* out) {
     if (!out)
         return STG_E_INVALIDPOINTER;
-    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The target is checked before anything is opened (links followed), as every writer of a
+    // named file does; the stream then writes the file in place.
+    if (const qc::fsutil::FileResult target = qc::fsutil::CheckSaveTarget(path); !target) {
+        QC_LOG_WARNING("%s", target.message.c_str());
+        return target.refusal == qc::fsutil::FileRefusal::kNotRegular
+                   ? STG_E_ACCESSDENIED
+                   : HResultFromErrno(target.error);
+    }
+    HRESULT failure = S_OK;
+    const int fd = OpenRegular(path, O_RDWR | O_CREAT, &failure);
     if (fd < 0)
-        return HResultFromErrno(errno);
+        return failure;
+    if (::ftruncate(fd, 0) != 0) {
+        const HRESULT truncated = HResultFromErrno(errno);
+        ::close(fd);
+        return truncated;
+    }
     out->reset(new FileStream(fd, path, true));
     return S_OK;
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "base/fsutil/CatalogueFiles.h"
 #include "base/fsutil/ShellFolders.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/win/Text.h"
 
 namespace fs = std::filesystem;
@@ -59,15 +61,11 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool CopyDurably(const std::string& from, const std::string& to) {
+// Copies the file at from into fd from its start; false when a read or a write failed.
+bool CopyInto(const std::string& from, int out) {
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return false;
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
     bool ok = true;
     char buffer[1 << 16];
     for (;;) {
@@ -90,8 +88,6 @@ bool CopyDurably(const std::string& from, const std::string& to) {
             break;
     }
     ::close(in);
-    ok = ::fsync(out) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
     return ok;
 }
 
@@ -254,14 +250,31 @@ void InitStyleModels() {
 }
 
 bool MoveFileChecked(const std::string& from, const std::string& to, const std::string& md5) {
-    if (::rename(from.c_str(), to.c_str()) == 0)
-        return true;
-    if (errno != EXDEV)
+    // The destination is written as every named file is: a folder, FIFO or device of its name is
+    // refused and left, a link is followed and the file it names replaced in its own folder.
+    qc::fsutil::SaveTarget target;
+    if (const qc::fsutil::FileResult resolved = qc::fsutil::ResolveSaveTarget(to, target);
+        !resolved) {
+        QC_LOG_WARNING("%s", resolved.message.c_str());
         return false;
-    const std::string temporary = to + ".part";
-    if (!CopyDurably(from, temporary) || !SameText(qc::hashes::GetFileMD5(temporary, true), md5) ||
-        ::rename(temporary.c_str(), to.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    }
+    // A new file on the same file system is one rename, which never replaces a file that
+    // appeared meanwhile.
+    if (!target.exists &&
+        ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, target.file.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    // Else a copy through the program's save, checked before it replaces anything (the replaced
+    // file keeps its mode, owner and group) and before the source goes.
+    qc::fsutil::CSaveFile save;
+    if (const qc::fsutil::FileResult opened = save.Open(to); !opened) {
+        QC_LOG_WARNING("%s", opened.message.c_str());
+        return false;
+    }
+    if (!CopyInto(from, save.Fd()) ||
+        !SameText(qc::hashes::GetFileMD5(save.TemporaryPath(), true), md5))
+        return false; // the save's temporary file goes with it
+    if (const qc::fsutil::FileResult committed = save.Commit(); !committed) {
+        QC_LOG_WARNING("%s", committed.message.c_str());
         return false;
     }
     (void)::unlink(from.c_str());

@@ -72,9 +72,11 @@ extern const char* const kStyleModelFilter; // "models (*.t7)|*.t7||"
 // OFN_ALLOWMULTISELECT | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST.
 constexpr std::uint32_t kStyleModelDialogFlags = 0x200 | 0x800 | 0x1000;
 
-// Moves a file to the destination, replacing it: a rename on one file system, else a copy that is
-// flushed and checked against the source's MD5 before the source is deleted (a failed copy leaves
-// the source whole and no destination). False when nothing was moved.
+// Moves a file to the destination: a rename onto a new name on one file system, else a copy
+// through the program's save (platform/win/SaveFile.h) that is checked against the source's MD5
+// before it replaces the destination and before the source is deleted (a failed copy leaves the
+// source whole and no destination). A destination that is a folder, FIFO or device is refused
+// (logged) and left; a link is followed. False when nothing was moved.
 bool MoveFileChecked(const std::string& from, const std::string& to, const std::string& md5);
 
 // Lets the user choose model files and moves them into the models folder; the catalogue is

@@ -13,6 +13,8 @@
 
 #include "base/http/FileDownloader.h"
 #include "base/log/Logging.h"
+#include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 
 namespace qc::media::webtask {
 namespace {
@@ -50,6 +52,22 @@ bool IsTextType(const std::string& type) {
     return t.empty() || t.find("text") != std::string::npos ||
            t.find("html") != std::string::npos || t.find("xml") != std::string::npos ||
            t.find("json") != std::string::npos || t.find("javascript") != std::string::npos;
+}
+
+// Opens the download's file only when it is a regular file: the open does not wait on a FIFO
+// that took the name after the check, and anything but a regular file is closed again.
+int OpenRegularFile(const std::string& path, int flags) {
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        QC_LOG_WARNING("%s: not a regular file, not written", path.c_str());
+        return -1;
+    }
+    (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 bool WriteAll(int fd, const char* data, std::size_t n) {
@@ -513,10 +531,18 @@ int CWebTask::DownloadUrl(const std::string& url, const std::string& path, std::
             if (StreamType == 1 && n >= 16 && std::memcmp(chunk.data(), kAsf, 16) == 0)
                 start = 0;
         }
+        // The download is written in place (a resumed one keeps its bytes), so its target is
+        // checked first, as every writer of a named file does: a folder, FIFO or device (or a
+        // link to one) is refused and left as it is.
+        const qc::fsutil::FileResult target = qc::fsutil::CheckSaveTarget(path);
+        if (!target)
+            QC_LOG_WARNING("%s", target.message.c_str());
         struct stat st {};
-        if (start > 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-            std::int64_t(st.st_size) >= start) {
-            fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        if (!target) {
+            fd = -1;
+        } else if (start > 0 && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                   std::int64_t(st.st_size) >= start) {
+            fd = OpenRegularFile(path, O_RDWR);
             if (fd >= 0) {
                 DownloadedSize = start;
                 if (start < kHeadSize) {
@@ -535,7 +561,11 @@ int CWebTask::DownloadUrl(const std::string& url, const std::string& path, std::
             fd = -1; // nothing on disk to continue: refuse rather than write a file with a hole
         } else {
             DownloadedSize = 0;
-            fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            fd = OpenRegularFile(path, O_WRONLY | O_CREAT);
+            if (fd >= 0 && ::ftruncate(fd, 0) != 0) {
+                ::close(fd);
+                fd = -1;
+            }
         }
         if (fd < 0)
             fileFailed = true;

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 
+#include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/window/core/App.h"
 #include "ui/controls/DialogKit.h"
 #include "ui/downloader/Authentication.h"
@@ -110,8 +113,12 @@ bool WriteThumbnailBmp(const gfx::Image* source, int service, const std::string&
         }
         bmp += row;
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    return out.write(bmp.data(), std::streamsize(bmp.size())) && out.flush();
+    // The name comes from the video's title: saved as every named file is (a folder, FIFO or
+    // device of that name refused and left, a link followed, the old file whole on a failure).
+    const qc::fsutil::FileResult saved = qc::fsutil::SaveFileAtomically(path, bmp);
+    if (!saved)
+        QC_LOG_WARNING("%s", saved.message.c_str());
+    return bool(saved);
 }
 
 void CWebRequest::MakeThumbnailPicture() {
@@ -124,8 +131,10 @@ void CWebRequest::MakeThumbnailPicture() {
             folder + kDefaultThumbnails[m_Task->Service == 180 ? 1 : 0] + ".bmp";
     } else {
         picture = LoadThumbnailPicture(m_Task->DstThumbnailFileName);
-        std::error_code ec;
-        std::filesystem::remove(m_Task->DstThumbnailFileName, ec);
+        // The downloaded picture goes; anything else of its name (never a download's) stays.
+        struct stat st {};
+        if (::lstat(m_Task->DstThumbnailFileName.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(m_Task->DstThumbnailFileName.c_str());
         m_Task->DstThumbnailFileName += ".bmp";
         // A picture that cannot be loaded still gives the file, black.
         if (!picture)

@@ -1,11 +1,15 @@
 // The templates pane's copy-to-folder tool: the project files, cached previews, node list and
 // catalogue files of chosen templates gathered into a folder for publishing.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <set>
+#include <string_view>
 
 #include "base/appparams/AppParameters.h"
 #include "model/container/ObjectsContainer.h"
@@ -13,6 +17,8 @@
 #include "pixel/image/BufferedImage.h"
 #include "pixel/resize/ImageResize.h"
 #include "platform/imagekit/ImageKit.h"
+#include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
@@ -39,27 +45,51 @@ std::string PlainFileName(const std::string& name) {
     return out.substr(0, 200);
 }
 
+// The files go into a folder the user picked, under names from the templates: each is saved as
+// every named file is (platform/win/SaveFile.h): a folder, FIFO or device of its name is refused
+// (logged) and left, a link is followed, and a failed write leaves the old file whole.
+bool Refused(const qc::fsutil::FileResult& result) {
+    if (!result)
+        QC_LOG_WARNING("%s", result.message.c_str());
+    return !result;
+}
+
+bool SaveBytes(const fs::path& path, std::string_view bytes) {
+    return !Refused(qc::fsutil::SaveFileAtomically(path.string(), bytes));
+}
+
 bool CopyOver(const std::string& from, const fs::path& to) {
     std::error_code ec;
     if (from.empty() || !fs::is_regular_file(from, ec))
         return false;
-    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec) && !ec;
+    qc::fsutil::CSaveFile save;
+    if (Refused(save.Open(to.string())))
+        return false;
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0)
+        return false;
+    bool ok = true;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (Refused(save.Write(std::string_view(buffer, std::size_t(n))))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    return ok && !Refused(save.Commit());
 }
 
-// Writes text to a file through a side file renamed over it: a failed write leaves the old one.
+// Writes text in place of the file: a failed write leaves the old one.
 bool WriteReplacing(const fs::path& path, const std::string& text) {
-    const fs::path side = path.string() + "new";
-    {
-        std::ofstream out(side, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out.flush())
-            return false;
-    }
-    std::error_code ec;
-    fs::rename(side, path, ec);
-    if (ec)
-        fs::remove(side, ec);
-    return !ec;
+    return SaveBytes(path, text);
 }
 
 // A copy of the node with copies of its descendants.
@@ -383,9 +413,8 @@ bool RenderScaled(CObjectsContainer& c, CBufferedImage& frame, int width, int he
 }
 
 bool WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    return bool(f.flush());
+    return SaveBytes(path,
+                     std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "base/appbase/Languages.h"
 #include "base/messages/Message.h"
@@ -12,6 +13,7 @@
 #include "model/project/Scene.h"
 #include "pixel/image/BufferedImage.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "platform/window/core/CommonDialogs.h"
 #include "platform/window/core/DpiScale.h"
 #include "platform/window/core/ListHitTest.h"
@@ -199,21 +201,34 @@ int ImportTemplateProjects(const std::vector<std::string>& paths, const std::str
                 failed(name);
             continue;
         }
-        const fs::path temporary = fs::path(folder) / ("." + name + ".part");
-        std::ifstream in(source, std::ios::binary);
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        bool ok = in && out && fs::file_size(source, ec) > 0 && !ec;
+        // Saved as every named file is (platform/win/SaveFile.h): a folder, FIFO or device of the
+        // name is refused (logged) and left, a link is followed, the old file stays whole until
+        // the new one is complete.
+        bool ok = fs::is_regular_file(source, ec) && fs::file_size(source, ec) > 0 && !ec;
+        qc::fsutil::CSaveFile save;
         if (ok) {
-            out << in.rdbuf();
-            out.close();
-            ok = bool(out);
+            const qc::fsutil::FileResult opened = save.Open(target.string());
+            if (!opened)
+                QC_LOG_WARNING("%s", opened.message.c_str());
+            ok = bool(opened);
         }
         if (ok) {
-            fs::rename(temporary, target, ec);
-            ok = !ec;
+            std::ifstream in(source, std::ios::binary);
+            char buffer[1 << 16];
+            while (ok && in) {
+                in.read(buffer, sizeof buffer);
+                if (in.gcount() > 0)
+                    ok = bool(save.Write(std::string_view(buffer, std::size_t(in.gcount()))));
+            }
+            ok = ok && in.eof();
+        }
+        if (ok) {
+            const qc::fsutil::FileResult committed = save.Commit();
+            if (!committed)
+                QC_LOG_WARNING("%s", committed.message.c_str());
+            ok = bool(committed);
         }
         if (!ok) {
-            fs::remove(temporary, ec);
             if (failed)
                 failed(name);
             continue;

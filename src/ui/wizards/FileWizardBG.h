@@ -31,8 +31,10 @@ std::vector<project::ProjectRef> LoadTemplateProjects(const std::string& folder)
 std::vector<project::ProjectRef>& LoadedTemplateProjects(bool reload = false);
 
 // Copies template project files into the folder: only names ending in ".vproj" (any case), under
-// their plain file name, through a temporary file and a rename. exists answers whether an existing
-// file is replaced (false: the copy fails and is reported through failed). The number copied.
+// their plain file name, through the program's save (a temporary file and a rename; a folder,
+// FIFO or device of the name refused and left, a link followed). exists answers whether an
+// existing file is replaced (false: the copy fails and is reported through failed). The number
+// copied.
 int ImportTemplateProjects(const std::vector<std::string>& paths, const std::string& folder,
                            const std::function<bool(const std::string& name)>& replace,
                            const std::function<void(const std::string& name)>& failed);
