@@ -1,10 +1,15 @@
 #include "app/kinds/DeLogoPresets.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <unistd.h>
+#include <string_view>
 
 #include "base/resources/ResourceStore.h"
 #include "media/projectplayback/ExportFixtures.h"
@@ -51,6 +56,39 @@ std::vector<DeLogoPreset> DeLogoPresetsFromFile(const std::string& path) {
     return DeLogoPresetsOfProject(*project);
 }
 
+std::vector<DeLogoPreset> DeLogoPresetsFromBytes(std::string_view bytes) {
+    // The project opens from a file: the bytes go to a new file of this process's own in the
+    // temporary folder, made under a name nobody else has (never one that is there already, a
+    // link or a FIFO another user put in a shared folder), and only that file is removed.
+    std::error_code ec;
+    std::string name =
+        (std::filesystem::temp_directory_path(ec) / "quillcut-delogo-presets-XXXXXX.vproj")
+            .string();
+    if (ec)
+        name = "/tmp/quillcut-delogo-presets-XXXXXX.vproj";
+    const int fd = ::mkostemps(name.data(), 6, O_CLOEXEC);
+    if (fd < 0) {
+        QC_LOG_ERROR("De-logo presets: no temporary file in %s: %s", name.c_str(),
+                     std::strerror(errno));
+        return {};
+    }
+    bool written = true;
+    for (std::size_t done = 0; written && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+            done += std::size_t(n);
+    }
+    written = ::close(fd) == 0 && written;
+    std::vector<DeLogoPreset> presets;
+    if (written)
+        presets = DeLogoPresetsFromFile(name);
+    ::unlink(name.c_str());
+    return presets;
+}
+
 project::ProjectRef MakeDeLogoPresetsProject() {
     project::ProjectRef project = project::CProject::CreateNew(nullptr, false);
     project->SetResolution(400, 300);
@@ -87,17 +125,7 @@ std::vector<DeLogoPreset> InstalledPresets() {
     std::call_once(once, [] {
         const auto bytes = resources::ResourceStore::Program().Load("PROJECT", "DeLogoPresets");
         if (bytes) {
-            // The project opens from a file: the resource's bytes go to one of this process.
-            const std::filesystem::path path =
-                std::filesystem::temp_directory_path() /
-                ("quillcut-delogo-presets-" + std::to_string(::getpid()) + ".vproj");
-            {
-                std::ofstream out(path, std::ios::binary | std::ios::trunc);
-                out.write(bytes->data(), std::streamsize(bytes->size()));
-            }
-            presets = DeLogoPresetsFromFile(path.string());
-            std::error_code ignored;
-            std::filesystem::remove(path, ignored);
+            presets = DeLogoPresetsFromBytes(std::string_view(bytes->data(), bytes->size()));
             if (presets.empty())
                 QC_LOG_ERROR("De-logo presets: the installed preset project holds no presets");
         }

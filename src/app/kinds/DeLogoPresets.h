@@ -5,6 +5,7 @@
 // resources) and falls back to the built-in presets without one.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "effects/filters/DeLogoEffect.h"
@@ -16,6 +17,9 @@ namespace qc::app {
 std::vector<DeLogoPreset> DeLogoPresetsOfProject(project::CProject& project);
 // The presets of the project file at path; empty when it cannot be opened.
 std::vector<DeLogoPreset> DeLogoPresetsFromFile(const std::string& path);
+// The presets of a project file's bytes (read through a temporary file of this process's own,
+// removed after); empty when they do not open.
+std::vector<DeLogoPreset> DeLogoPresetsFromBytes(std::string_view bytes);
 // The built-in presets as a project (needs the program's kinds).
 project::ProjectRef MakeDeLogoPresetsProject();
 // Makes the de-logo effects take their presets from the installed project, read once when first

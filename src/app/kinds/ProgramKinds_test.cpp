@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <fstream>
 
 #include "TestEnvironment.h"
@@ -109,6 +113,35 @@ TEST(ProgramKinds, DeLogoPresetsRoundTripThroughAProject) {
     const std::string junk = (qc::test::TestRoot() / "junk.vproj").string();
     std::ofstream(junk) << "not a project";
     EXPECT_TRUE(qc::app::DeLogoPresetsFromFile(junk).empty());
+
+    // The installed project's bytes are read through a temporary file. Its name was once fixed
+    // (the process id) in the shared temporary folder: a link another user put there made the
+    // program write over the file it named and delete the link. A name of its own is made now,
+    // and only that file goes.
+    const std::filesystem::path shared = qc::test::TestRoot() / "shared-tmp";
+    std::filesystem::create_directories(shared);
+    const std::filesystem::path victim = qc::test::TestRoot() / "victim.txt";
+    qc::test::WriteFileBytes(victim, "keep");
+    const std::filesystem::path planted =
+        shared / ("quillcut-delogo-presets-" + std::to_string(::getpid()) + ".vproj");
+    std::filesystem::create_symlink(victim, planted);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string savedValue = saved ? saved : "";
+    ::setenv("TMPDIR", shared.c_str(), 1);
+    const std::vector<DeLogoPreset> fromBytes =
+        qc::app::DeLogoPresetsFromBytes(qc::test::ReadFileBytes(path));
+    if (saved)
+        ::setenv("TMPDIR", savedValue.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_EQ(fromBytes.size(), builtIn.size());
+    EXPECT_EQ(qc::test::ReadFileBytes(victim), "keep");
+    EXPECT_TRUE(std::filesystem::is_symlink(planted));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(shared),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the temporary file is gone";
+    EXPECT_TRUE(qc::app::DeLogoPresetsFromBytes("not a project").empty());
 }
 
 namespace qc::app {
