@@ -179,6 +179,7 @@ TEST_F(ConverterPagesTest, TheInformationPageShowsDashesForAMissingStreamKind) {
     a.Channels = 2;
     a.CodecName = "flac";
     a.Duration = 2000;
+    a.Bitrate = 128900;
     audio->m_MediaInfo.AudioStreams.push_back(a);
     audio->m_nAudioStreams = 1;
     manager->SetSeparateOutputs(true);
@@ -190,6 +191,8 @@ TEST_F(ConverterPagesTest, TheInformationPageShowsDashesForAMissingStreamKind) {
         EXPECT_EQ(info.VideoCell(row, 1), "-") << row;
     EXPECT_EQ(info.AudioCell(0, 1), "48000 Hz");
     EXPECT_EQ(info.AudioCell(1, 1), "Stereo");
+    // Bit rates in whole kilobits per second, as every other bit rate of the program shows them.
+    EXPECT_EQ(info.AudioCell(2, 1), "128 kbps");
     const std::string markup = info.MarkupEnd();
     EXPECT_EQ(markup.find("%width_str"), std::string::npos);
     EXPECT_NE(markup.find("Grid.Row='1'><TextBlock Margin='10, 0, 0, 0'>-<"), std::string::npos);
@@ -204,6 +207,8 @@ TEST_F(ConverterPagesTest, TheInformationPageShowsDashesForAMissingStreamKind) {
     v.Width = 1920;
     v.Height = 1080;
     v.Duration = 65400;
+    v.Bitrate = 1999999;
+    v.CodecName = "h264";
     video->m_MediaInfo.VideoStreams.push_back(v);
     video->m_nVideoStreams = 1;
     video->m_nDVDTitles = 3;
@@ -219,6 +224,8 @@ TEST_F(ConverterPagesTest, TheInformationPageShowsDashesForAMissingStreamKind) {
     EXPECT_EQ(Panel().GetAudioTrackBox().GetCount(), 0);
     EXPECT_EQ(info.VideoCell(0, 1), "1920 pixels");
     EXPECT_EQ(info.VideoCell(1, 1), "1080 pixels");
+    EXPECT_EQ(info.VideoCell(3, 1), "1999 kbps");
+    EXPECT_EQ(info.VideoCell(5, 1), "h264");
     CFilePreview& preview = *Panel().GetPreview();
     int lo = -1, hi = -1;
     preview.GetSlider().GetRange(lo, hi);

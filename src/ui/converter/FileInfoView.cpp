@@ -1,7 +1,6 @@
 // The file information page: the current source against the output the chosen profile makes, as
 // two tables and as the markup pieces of the profile box's tooltip.
 #include <algorithm>
-#include <cstdio>
 #include <numeric>
 
 #include "base/valueformat/ValueFormat.h"
@@ -72,14 +71,6 @@ std::string Pixels(int n) {
     return std::to_string(n) + " " + Text(20038);
 }
 
-std::string Bitrate(std::int64_t bps) {
-    if (bps <= 0)
-        return "-";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%lld kbps", static_cast<long long>((bps + 500) / 1000));
-    return buf;
-}
-
 std::string Aspect(int ax, int ay, int width, int height) {
     if (ax <= 0 || ay <= 0) {
         ax = width;
@@ -100,7 +91,7 @@ std::array<std::string, 7> VideoValues(const TVideoStreamInfo* v) {
     out[0] = Pixels(v->Width);
     out[1] = Pixels(v->Height);
     out[2] = FormatDoubleUpTo2(v->FrameRate, 3, true) + " " + Text(20036);
-    out[3] = Bitrate(v->Bitrate);
+    out[3] = FormatBitrate(v->Bitrate);
     out[4] = Aspect(v->AspectX, v->AspectY, v->Width, v->Height);
     out[5] = v->CodecName.empty() ? "-" : v->CodecName;
     out[6] = FormatDurationFromDouble(v->Duration, true, true);
@@ -114,7 +105,7 @@ std::array<std::string, 5> AudioValues(const TAudioStreamInfo* a) {
         return out;
     out[0] = FormatFrequency(a->SampleRate);
     out[1] = FormatChannelLayout(a->Channels, a->ChannelMask);
-    out[2] = Bitrate(a->Bitrate);
+    out[2] = FormatBitrate(a->Bitrate);
     out[3] = a->CodecName.empty() ? "-" : a->CodecName;
     out[4] = FormatDurationFromDouble(a->Duration, true, true);
     return out;
