@@ -1,7 +1,8 @@
 #!/bin/bash
 # The second time in one session, in one run of the program: each step does again, or after
 # something else, what a fresh start does right. Each section below starts from the program
-# left by the one before it and can be run on its own with SCENARIO_ONLY=<section name>.
+# left by the one before it and can be run on its own with SCENARIO_ONLY=<section name>. The
+# tool windows (the converter, the voice-over recorder) do theirs in second_time_tools.sh.
 #   two_projects   two projects open, each exported while it is current (the second one handed
 #                  over by a second start while the export view shows the first); each output's
 #                  duration and a frame equal qcexport's export of the same saved file.
