@@ -223,6 +223,71 @@ TEST_F(ShippedTemplates, EveryTransitionOnAnOverlapExportsAsItPreviews) {
     }
 }
 
+// A project the program saved with a shipped transition keeps it as a link to the scene kept in
+// the file. Every tool that reads projects opens it and draws the transition as the program does
+// (the tools once refused it as unreadable: they have no template catalogue), and a tool's
+// resave keeps the link.
+TEST_F(ShippedTemplates, EveryToolOpensAProjectSavedWithATemplateTransition) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string plain = MakeProject("tools", R"({"frameRate": 25, "width": 64,
+ "height": 48, "frames": 100, "layers": [{"title": "J", "objects": [
+  {"id": "P", "title": "P", "clip": "red.mkv", "start": 0, "duration": 60, "mixOut": 10},
+  {"id": "Q", "title": "Q", "clip": "blue.mkv", "start": 50, "duration": 50, "mixIn": 10}]}]})");
+    catalogue::TemplateRef wipe;
+    for (const catalogue::TemplateRef& t : all)
+        if (t->m_Type == catalogue::kTemplateTypeTransition && t->m_SourceUid != "starter-diffuse")
+            wipe = wipe ? wipe : t;
+    ASSERT_TRUE(wipe);
+    project::ProjectRef project = Open(plain);
+    ASSERT_TRUE(project);
+    CObjectsContainer* c = ContainerOf(*project);
+    ASSERT_NE(c, nullptr);
+    CBaseObject* p = Titled(*c, "P");
+    CBaseObject* q = Titled(*c, "Q");
+    ASSERT_TRUE(p && q);
+    ASSERT_TRUE(ui::ApplyTransitionToObjects(host, wipe, p, q, ui::kTransitionPair));
+    const std::string preview = Preview(*c, kMiddle);
+    const std::string saved = (dir / "linked.vproj").string();
+    project::ProjectSaveContext save;
+    save.noBackup = true;
+    save.withProjectData = true;
+    ASSERT_TRUE(project->SaveProject(saved, save));
+    const std::string qcscene = Tool("qcscene");
+
+    const std::string resaved = (dir / "resaved.vproj").string();
+    const std::string at = std::to_string(kMiddle);
+    const std::string object = std::to_string(p->GetObjectId());
+    struct Run {
+        std::vector<std::string> args;
+        std::string picture; // a frame the tool writes, compared with the preview
+    };
+    const std::vector<Run> runs = {
+        {{qcscene, "project-open", saved}, {}},
+        {{qcscene, "resave", saved, resaved}, {}},
+        {{qcscene, "render", "--project", saved, "--frame", at, "--out",
+          (dir / "saved.bgra").string()},
+         (dir / "saved.bgra").string()},
+        {{qcscene, "render", "--project", resaved, "--frame", at, "--out",
+          (dir / "resaved.bgra").string()},
+         (dir / "resaved.bgra").string()},
+        {{Tool("qcfx"), "where", saved, "--object", object, "--at", at}, {}},
+        {{Tool("qcfx"), "params", resaved, "--object", object, "--at", at}, {}},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.args[1] + " " + run.args[2]);
+        const auto r = test::RunCommand(run.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        if (!run.picture.empty())
+            EXPECT_LE(LargestDifference(preview, test::ReadFileBytes(run.picture)), 2);
+    }
+    // The resaved project still links the transition to its kept scene.
+    project::ProjectRef back = Open(resaved);
+    ASSERT_TRUE(back);
+    CBaseObject* first = Titled(*ContainerOf(*back), "P");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetMixSettings()->RightName, wipe->m_NodeUid);
+}
+
 // Each shipped effect template dropped on a 10 s clip as the timeline's drop makes it: a filter
 // spans the clip, the fade-in and the wipe take their second at its start.
 TEST_F(ShippedTemplates, AnEffectTemplateSpansTheClipItIsDroppedOn) {

@@ -64,6 +64,7 @@
 #include "objects/visualization/VisualizationRegistration.h"
 #include "platform/window/core/App.h"
 #include "settings/appsettings/AppSettings.h"
+#include "settings/catalogue/TemplateInstances.h"
 #include "settings/params/AppParams.h"
 
 namespace qc::app {
@@ -154,13 +155,22 @@ void InstallChartServices() {
     });
 }
 
+// Without the application's template catalogue the template transitions of a project the program
+// saved link to the scenes it keeps beside them (its transitions cache): those are read into a
+// transitions project of this process's own, each kept scene serving as it is. Made once and never
+// destroyed, as projects opened until the process ends may use it.
+project::ITransitionServices* KeptTransitionServices() {
+    static auto* const transitions =
+        new project::ProjectRef(project::CreateAuxiliaryProject(nullptr));
+    static auto* const services =
+        new catalogue::CTemplateTransitionServices({}, [] { return transitions->Get(); });
+    return services;
+}
+
 } // namespace
 
 void InstallProgramPools(project::ITransitionServices* services) {
-    if (services)
-        project::InstallTransitionsPool(services);
-    else
-        project::InstallEmbeddedTransitionsPool();
+    project::InstallTransitionsPool(services ? services : KeptTransitionServices());
 }
 
 void RegisterProgramKinds(ProgramPools pools) {

@@ -26,7 +26,8 @@ namespace qc::app {
 
 // Who gives the projects their pools (what their scenes share: the transitions).
 enum class ProgramPools {
-    // The transitions embedded in project files: every tool that opens projects.
+    // The transitions embedded in project files and the template scenes a saved project keeps
+    // beside the links to them: every tool that opens projects.
     Embedded,
     // The application's, once its settings are read (InstallProgramPools): the program.
     Application,
@@ -40,7 +41,8 @@ void RegisterProgramKinds(ProgramPools pools = ProgramPools::Embedded);
 
 // Installs the pools for every project made afterwards: with the application's transition services
 // (its transitions project and template catalogue), or, when given none, the pool of the
-// transitions embedded in project files.
+// transitions embedded in project files and of the template scenes kept beside their links (read
+// into a transitions project of the process's own; no catalogue).
 void InstallProgramPools(project::ITransitionServices* services);
 
 // The application's running services as the video objects and the project players use them: the
