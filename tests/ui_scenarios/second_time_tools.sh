@@ -150,7 +150,7 @@ if section converter; then
         drive converter wait idle >"$WORK/run.json" || fail "converter wait idle (the full disk)"
         drive answer clear >/dev/null
         check_eq "the full disk asked twice" 2 \
-            "$(grep -a -h -c "answered with [67]: Confirmation: Disk is full" "$LOGS"/*.trace)"
+            "$(cat "$LOGS"/*.trace | grep -a -c "answered with [67]: Confirmation: Disk is full")"
         check "the run onto a full disk did not end well" above \
             "$(json .converter.run.result <"$WORK/run.json")" 0
         check_eq "and left nothing on it" "" "$(ls -A "$FULL")"
