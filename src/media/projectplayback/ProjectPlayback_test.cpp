@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "media/projectplayback/ExportFixtures.h"
@@ -187,6 +188,69 @@ TEST_F(ProjectPlaybackTest, ThePlayerShowsTheFramesOfASerialRead) {
         EXPECT_TRUE(std::equal(serial[std::size_t(n)].begin(), serial[std::size_t(n)].end(), bytes))
             << "frame " << n;
     }
+}
+
+// An object's sound as the scene's mix pulls it: a constant value on every sample of the
+// project's 48 kHz stereo up to the scene's end, with nothing from a frame on (a take whose file
+// ends early: its reads give nothing, however often they are asked).
+class CConstantReader : public project::ISceneAudioReader {
+public:
+    CConstantReader(std::int16_t value, std::int64_t nothingFrom, std::int64_t end)
+        : m_Value(value), m_NothingFrom(nothingFrom), m_End(end) {}
+    void ReadNextBlock(double ms) override {
+        const std::int64_t asked = m_Position + std::int64_t(std::llround(ms * 48));
+        const std::int64_t end = std::min({asked, m_End, std::max(m_Position, m_NothingFrom)});
+        m_Buffer.insert(m_Buffer.end(), std::size_t(end - m_Position) * 2, m_Value);
+        m_Position = end;
+    }
+    std::size_t GetBufferedBytes() const override { return m_Buffer.size() * 2; }
+    const std::int16_t* GetBufferedData() const override { return m_Buffer.data(); }
+    void SkipBytes(std::size_t bytes) override {
+        m_Buffer.erase(m_Buffer.begin(), m_Buffer.begin() + std::ptrdiff_t(bytes / 2));
+    }
+    void Seek(double ms) override { m_Position = std::int64_t(std::llround(ms * 48)); }
+    int GetGain() const override { return 32; }
+
+private:
+    std::int16_t m_Value;
+    std::int64_t m_NothingFrom, m_End, m_Position = 0;
+    std::vector<std::int16_t> m_Buffer;
+};
+
+// A scene of a tone and an object whose sound stops early: the export's sound goes on with the
+// tone to the scene's end and on into the next scene, as long as the scenes' pictures.
+TEST_F(ProjectPlaybackTest, AnObjectWhoseSoundStopsEarlyLeavesTheScenesSoundWhole) {
+    CScene& a = *dynamic_cast<CScene*>(p->GetScene(0).Get()); // 1 s, then "C" 1 s
+    CConstantReader tone(1000, 48000, 48000), take(300, 14400, 48000);
+    a.SetAudioReaders({&tone, &take});
+    media::Ref<CFileEmulator> emulator;
+    ASSERT_EQ(CreateProjectEmulator(*p, nullptr, emulator), S_OK);
+    ASSERT_EQ(emulator->Start(nullptr), S_OK);
+    std::vector<std::int16_t> pcm;
+    double end = 0;
+    for (int reads = 0;; ++reads) {
+        ASSERT_LT(reads, 1000);
+        media::Ref<media::Object> got;
+        ASSERT_EQ(emulator->ReadAudio(40, got), S_OK);
+        auto sample = media::Query<media::IAudioSample>(got);
+        if (!sample)
+            break;
+        const auto times = media::Query<media::IMediaSample>(got);
+        EXPECT_NEAR(times->GetStart(), end, 1e-6);
+        end = times->GetStart() + times->GetDuration();
+        const auto* data = reinterpret_cast<const std::int16_t*>(sample->GetData());
+        pcm.insert(pcm.end(), data, data + sample->GetSize() / 2);
+    }
+    emulator->Stop();
+    a.SetAudioReaders({});
+    EXPECT_NEAR(end, 2000, 1e-6);
+    ASSERT_EQ(pcm.size(), 96000u * 2);
+    // 1300 with the take, 1000 after it, silence in "C".
+    for (const auto& [from, to, value] :
+         {std::tuple{0, 14400, 1300}, {14400, 48000, 1000}, {48000, 96000, 0}})
+        EXPECT_EQ(std::count(pcm.begin() + from * 2, pcm.begin() + to * 2, std::int16_t(value)),
+                  (to - from) * 2)
+            << from;
 }
 
 } // namespace
