@@ -25,10 +25,11 @@ wk::CommandBars* CMainWindowAutomation::GetAutomationCommandBars() {
     return m_Main.m_pCommandBars;
 }
 wk::Wnd* CMainWindowAutomation::GetAutomationToolWindow() {
-    return m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd ? m_Main.m_pToolDlg.get() : nullptr;
+    CMainDlg* tool = m_Main.GetToolWindow();
+    return tool && tool->m_hWnd ? tool : nullptr;
 }
 wk::CommandBars* CMainWindowAutomation::GetAutomationToolCommandBars() {
-    return GetAutomationToolWindow() ? m_Main.m_pToolDlg->GetCommandBars() : nullptr;
+    return GetAutomationToolWindow() ? m_Main.GetToolWindow()->GetCommandBars() : nullptr;
 }
 void CMainWindowAutomation::RefreshCommandBars() {
     m_Main.RefreshCommandBars();
@@ -114,8 +115,8 @@ void CMainWindowAutomation::ConverterWaitRequest(bool running, int ms,
                                                  std::function<void(std::string)> done) {
     // A tool open over this window, else the export window.
     const auto converter = [this]() -> CMainDlg& {
-        return m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd ? *m_Main.m_pToolDlg
-                                                              : m_Main.m_Converter;
+        CMainDlg* tool = m_Main.GetToolWindow();
+        return tool && tool->m_hWnd ? *tool : m_Main.m_Converter;
     };
     AddWaiter({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(done),
                // Running: a run goes on, or one began (and maybe ended) since the last wait.

@@ -49,9 +49,8 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
     });
     // The converter window: a tool open over this window, else the export window.
     {
-        const CMainDlg* converter = m_Main.m_pToolDlg && m_Main.m_pToolDlg->m_hWnd
-                                        ? m_Main.m_pToolDlg.get()
-                                        : &m_Main.m_Converter;
+        const CMainDlg* tool = m_Main.GetToolWindow();
+        const CMainDlg* converter = tool && tool->m_hWnd ? tool : &m_Main.m_Converter;
         w.Object("converter", [&] { converter->Describe(w); });
     }
     w.Key("docking");

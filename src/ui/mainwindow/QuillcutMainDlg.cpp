@@ -733,7 +733,7 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         [this](const std::string& tip) { m_TrayIcon.SetTooltip(tip); },
         // The burner window opens once the run has ended, with the DVD folder to burn.
         [this](const std::string& folder) {
-            m_strBurnerDvdFolder = folder;
+            m_Tools.SetBurnerDvdFolder(folder);
             PostMessage(wk::WM_COMMAND, ID_BURNER_WINDOW, 0);
         }});
     m_Converter.SetExportRibbon(

@@ -253,9 +253,7 @@ public:
     void RestoreWindowPlacement();
     void SaveWindowPlacement();
 
-    // The DVD folder of a finished export the next burner window burns.
-    std::string m_strBurnerDvdFolder;
-    CMainDlg* GetToolWindow() { return m_pToolDlg.get(); }
+    CMainDlg* GetToolWindow() { return m_Tools.GetToolWindow(); }
     int GetCachingPauses() const { return m_CachingPauses; }
 
     // Skins, tool colours (for the current colour context) and the tray switch.
@@ -408,7 +406,6 @@ private:
     friend class CMainWindowAutomation;
     friend class CMainWindowContext;
     friend class CRibbonText;
-    friend class CToolLauncher;
     friend class CRibbonShapes;
     friend class CViewCommands;
     friend class CTrayCommands;
@@ -420,7 +417,6 @@ private:
     CMainDlg m_Converter;
     wk::TrayIcon m_TrayIcon;
     std::unique_ptr<CSplashScreenEx> m_pSplash;
-    std::unique_ptr<CMainDlg> m_pToolDlg;
     std::map<profiles::CProfileManager*, std::unique_ptr<CManagerProfiles>> m_ConverterProfiles;
     std::unique_ptr<CConverterProfiles> m_pDetachedProfiles;
     int m_CachingPauses = 0;
@@ -446,7 +442,7 @@ public:
     // The free-shape groups, the shape galleries and the tracking settings.
     CRibbonShapes m_Shapes{*this};
     // The sibling programs, the updater, the About box and the module windows.
-    CToolLauncher m_Tools{*this};
+    CToolLauncher m_Tools{m_Services, *this};
     // The drawing tools' colours and style presets.
     CToolColorCommands m_Colors{m_Services, *this, m_Files, m_Galleries};
     // The cloud commands, hidden until the cloud check allows them.

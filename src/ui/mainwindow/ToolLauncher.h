@@ -1,8 +1,10 @@
 #pragma once
 // The main window's tools: the trusted programs of the application's "Tools" folder, the
 // updater, the About box and the module windows (burner, converter, downloader, stabilization)
-// run modally over the editor. An object of its own, holding the main window.
+// run modally over the editor. It owns the module window that runs and the DVD folder the next
+// burner window burns, and works through the services and the frame it is given.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,11 +12,19 @@
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CMainDlg;
+class IMainWindowFrame;
+struct MainWindowServices;
 
 class CToolLauncher {
 public:
-    explicit CToolLauncher(CQuillcutMainDlg& main) : m_Main(main) {}
+    CToolLauncher(const MainWindowServices& services, IMainWindowFrame& frame)
+        : m_Services(services), m_Frame(frame) {}
+
+    // The module window that runs (null: none).
+    CMainDlg* GetToolWindow() const { return m_pToolDlg.get(); }
+    // The DVD folder of a finished export the next burner window burns.
+    void SetBurnerDvdFolder(std::string folder) { m_strBurnerDvdFolder = std::move(folder); }
 
     // Starts a tool; wait: the editor hides and only repaints until the tool ends.
     void StartSiblingTool(const char* name, bool wait);
@@ -34,7 +44,10 @@ public:
     void OnVoiceRecorder() { StartSiblingTool("Pirrot", true); }
 
 private:
-    CQuillcutMainDlg& m_Main;
+    const MainWindowServices& m_Services;
+    IMainWindowFrame& m_Frame;
+    std::unique_ptr<CMainDlg> m_pToolDlg;
+    std::string m_strBurnerDvdFolder;
 };
 
 } // namespace qc::ui
