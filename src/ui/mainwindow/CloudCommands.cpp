@@ -68,7 +68,7 @@ void CCloudCommands::RevealCloudIfAllowed() {
     for (const auto& control : m_HiddenCloudControls)
         control->SetVisible(true);
     m_HiddenCloudControls.clear();
-    m_Main.PostMessage(WM_DEFERRED_COMMAND, 0, 0);
+    m_Frame.Window().PostMessage(WM_DEFERRED_COMMAND, 0, 0);
 }
 
 bool CCloudCommands::WaitForCloudCheck(std::chrono::milliseconds bound) {

@@ -20,11 +20,11 @@ class BarControl;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class IMainWindowFrame;
 
 class CCloudCommands {
 public:
-    explicit CCloudCommands(CQuillcutMainDlg& main) : m_Main(main) {}
+    CCloudCommands(IMainWindowFrame& frame) : m_Frame(frame) {}
 
     // Starts the check against the host (empty: no check, the commands stay hidden).
     void StartCheck(const CloudFetch& fetch, const std::string& host);
@@ -40,7 +40,7 @@ public:
     std::size_t GetHiddenCloudControlCount() const { return m_HiddenCloudControls.size(); }
 
 private:
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
     std::shared_ptr<std::atomic<bool>> m_bCloudCheckDone =
         std::make_shared<std::atomic<bool>>(false);
     bool m_bHideCloud = true;

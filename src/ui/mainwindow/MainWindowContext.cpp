@@ -7,7 +7,7 @@
 namespace qc::ui {
 
 void CMainWindowContext::UpdateCommandBars() {
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 int CMainWindowContext::MessageBoxKey(const std::string& key, unsigned flags,
@@ -15,9 +15,9 @@ int CMainWindowContext::MessageBoxKey(const std::string& key, unsigned flags,
     INT_PTR answer = 0;
     const msg::CMessage message(key.c_str(), flags, 0);
     if (arg.empty())
-        message.Show(answer, &m_Main);
+        message.Show(answer, &m_Frame.Window());
     else
-        message.ShowFormat(answer, &m_Main, arg.c_str());
+        message.ShowFormat(answer, &m_Frame.Window(), arg.c_str());
     return int(answer);
 }
 
@@ -25,40 +25,40 @@ int CMainWindowContext::MessageBoxId(std::uint32_t id, unsigned flags, const std
     INT_PTR answer = 0;
     const msg::CMessage message(id, flags, 0);
     if (arg.empty())
-        message.Show(answer, &m_Main);
+        message.Show(answer, &m_Frame.Window());
     else
-        message.ShowFormat(answer, &m_Main, arg.c_str());
+        message.ShowFormat(answer, &m_Frame.Window(), arg.c_str());
     return int(answer);
 }
 
 void CMainWindowContext::RunSourcesPaneCommand() {
-    m_Main.m_EditorPage.ShowPane(editor::IContextEditorPage::kSourceViewerPane);
+    m_EditorPage.ShowPane(editor::IContextEditorPage::kSourceViewerPane);
 }
 
 void CMainWindowContext::UpdateTextStyleCombo() {
-    m_Main.m_Text.UpdateTextStyleCombo();
+    m_Text.UpdateTextStyleCombo();
 }
 
 editor::IContextMainWindow::MoveMapProject
 CMainWindowContext::CreateMoveMapProject(CBaseObject* source, CResourceVideo* video) {
-    return m_Main.m_MoveMaps.CreateMoveMapProject(source, video);
+    return m_MoveMaps.CreateMoveMapProject(source, video);
 }
 
 void CMainWindowContext::EditMoveMap(project::CProject* mapProject, CResourceMoveMap* map) {
-    m_Main.m_MoveMaps.EditMoveMap(mapProject, map);
+    m_MoveMaps.EditMoveMap(mapProject, map);
 }
 
 std::unique_ptr<project::IProjectProgress>
 CMainWindowContext::MakeProgressWindow(const std::string& text) {
-    return m_Main.m_Files.MakeProgress(text, false);
+    return m_Files.MakeProgress(text, false);
 }
 
 bool CMainWindowContext::CreateMovementMapFor(CBaseObject* video) {
-    return m_Main.m_MoveMaps.CreateMovementMapFor(video);
+    return m_MoveMaps.CreateMovementMapFor(video);
 }
 
 bool CMainWindowContext::CanCreateMovementMap() const {
-    return m_Main.m_MoveMaps.CanCreateMovementMap();
+    return m_MoveMaps.CanCreateMovementMap();
 }
 
 } // namespace qc::ui

@@ -7,11 +7,18 @@
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CMovementMaps;
+class CProjectFiles;
+class CQuillcutDlg;
+class CRibbonText;
+class IMainWindowFrame;
 
 class CMainWindowContext final : public editor::IContextMainWindow {
 public:
-    explicit CMainWindowContext(CQuillcutMainDlg& main) : m_Main(main) {}
+    CMainWindowContext(IMainWindowFrame& frame, CQuillcutDlg& editorPage, CProjectFiles& files,
+                       CMovementMaps& moveMaps, CRibbonText& text)
+        : m_Frame(frame), m_EditorPage(editorPage), m_Files(files), m_MoveMaps(moveMaps),
+          m_Text(text) {}
 
     void UpdateCommandBars() override;
     // The editing operations' messages: a language key with one string argument.
@@ -27,7 +34,11 @@ public:
     bool CanCreateMovementMap() const override;
 
 private:
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    CQuillcutDlg& m_EditorPage;
+    CProjectFiles& m_Files;
+    CMovementMaps& m_MoveMaps;
+    CRibbonText& m_Text;
 };
 
 } // namespace qc::ui

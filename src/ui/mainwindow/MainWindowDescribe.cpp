@@ -89,7 +89,7 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
     });
     w.Bool("trackingMode", m_Main.IsTrackingMode())
         .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());
-    w.Bool("in_tray", m_Main.m_bInTray).Object("tray", [&] {
+    w.Bool("in_tray", m_Main.IsInTray()).Object("tray", [&] {
         w.Bool("shown", m_Main.m_TrayIcon.IsShown())
             .Bool("embedded", m_Main.m_TrayIcon.IsEmbedded());
     });

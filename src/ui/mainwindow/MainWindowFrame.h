@@ -7,9 +7,13 @@
 #include "platform/window/core/Wnd.h"
 #include "ui/mainwindow/MainCommandRules.h"
 
+class CBaseObject;
+
 namespace wk {
+class BarControl;
+class CommandBar;
 class CommandBars;
-}
+} // namespace wk
 
 namespace qc::project {
 class CProject;
@@ -42,6 +46,14 @@ public:
     virtual void SaveSettings() = 0;
     // The states the window's commands follow (busy, playing, tracking...).
     virtual MainCommandConditions ReadCommandConditions() const = 0;
+    // A control of the ribbon by command id (null: none).
+    virtual wk::BarControl* FindRibbonControl(UINT id) const = 0;
+    // After a ribbon handler changed an object: the current project remembers its defaults.
+    virtual void RememberObjectDefaults(::CBaseObject* object) = 0;
+    // The command bars of the editor page, the timeline and the scene window holding a bar.
+    virtual wk::CommandBar* FindEditorPageBarControl(UINT barId) = 0;
+    virtual wk::CommandBar* FindTimelineBarControl(UINT barId) = 0;
+    virtual wk::CommandBar* FindSceneBarControl(UINT barId) = 0;
 };
 
 } // namespace qc::ui

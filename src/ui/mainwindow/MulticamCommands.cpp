@@ -97,8 +97,8 @@ UINT CMulticamCommands::CameraIcon(const ResourceRef& camera) {
 }
 
 void CMulticamCommands::OnMulticamWaveDuration() {
-    wk::BarControl* slider = m_Main.m_pCommandBars
-                                 ? m_Main.m_pCommandBars->FindControl(ID_THUMBNAILS_DURATION2)
+    wk::BarControl* slider = m_Frame.GetCommandBars()
+                                 ? m_Frame.GetCommandBars()->FindControl(ID_THUMBNAILS_DURATION2)
                                  : nullptr;
     if (!slider)
         return;

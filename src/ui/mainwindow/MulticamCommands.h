@@ -11,11 +11,11 @@
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class IMainWindowFrame;
 
 class CMulticamCommands {
 public:
-    explicit CMulticamCommands(CQuillcutMainDlg& main) : m_Main(main) {}
+    CMulticamCommands(IMainWindowFrame& frame) : m_Frame(frame) {}
 
     // The splitting modes, 228 and the camera buttons.
     void OnUpdateMulticamCommands(wk::CmdUI* ui);
@@ -30,7 +30,7 @@ private:
     // The ribbon picture of a camera (0: none could be made), made once per camera.
     UINT CameraIcon(const ResourceRef& camera);
 
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
     // The multicam camera chosen last (22460 + index; -1: none yet).
     int m_nLastCamera = -1;
     struct CameraPicture {

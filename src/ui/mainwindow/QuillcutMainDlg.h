@@ -269,7 +269,7 @@ public:
     bool IsHandOverPublished() const { return m_handOverChannel != nullptr; }
     bool IsInitDialogDone() const { return m_InitDialogDone; }
     bool IsClosing() const { return m_Closing; }
-    bool IsInTray() const { return m_bInTray; }
+    bool IsInTray() const { return m_Tray.IsInTray(); }
     int GetCommandBarUpdates() const { return m_CommandBarUpdates; }
     wk::StatusBar& GetStatusBar() { return m_wndStatusBar; }
     CThemedFrame<CWelcomePage>& GetStartPage() { return m_wndStartPage; }
@@ -307,12 +307,12 @@ public:
     wk::RibbonWindow& GetRibbonWindow() { return m_Ribbon.m_wndRibbon; }
     // The command bars of the editor page, the timeline and the scene window, from the last bar
     // to the first; null when there is none (those windows have no bars yet).
-    wk::CommandBar* FindEditorPageBarControl(UINT barId);
-    wk::CommandBar* FindTimelineBarControl(UINT barId);
-    wk::CommandBar* FindSceneBarControl(UINT barId);
+    wk::CommandBar* FindEditorPageBarControl(UINT barId) override;
+    wk::CommandBar* FindTimelineBarControl(UINT barId) override;
+    wk::CommandBar* FindSceneBarControl(UINT barId) override;
     // After a ribbon handler changed an object: the current project remembers its defaults.
-    void RememberObjectDefaults(::CBaseObject* object);
-    wk::BarControl* FindRibbonControl(UINT id) const;
+    void RememberObjectDefaults(::CBaseObject* object) override;
+    wk::BarControl* FindRibbonControl(UINT id) const override;
 
     // The command states of the main window (MainCommandUi.cpp).
     MainCommandConditions ReadCommandConditions() const override;
@@ -387,7 +387,6 @@ private:
     bool m_InitDialogDone = false;
     bool m_PostStartPending = true;
     bool m_bInTimer = false;
-    bool m_bInTray = false;
     bool m_bUpdatePending = false;
     bool m_CloseTimerRunning = false;
     bool m_RetryCloseTimerRunning = false;
@@ -404,12 +403,6 @@ private:
     std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
     std::unique_ptr<CAutomationShowcase> m_Showcase;
     friend class CMainWindowAutomation;
-    friend class CMainWindowContext;
-    friend class CRibbonText;
-    friend class CRibbonShapes;
-    friend class CViewCommands;
-    friend class CTrayCommands;
-    friend class CMulticamCommands;
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
@@ -433,14 +426,14 @@ public:
                              m_Converter, m_EditorPage, m_nTaskFlags};
     // Movement-map editing, and the window as the editor context reaches it.
     CMovementMaps m_MoveMaps{*this, m_Files, m_Ribbon};
-    CMainWindowContext m_Context{*this};
+    CMainWindowContext m_Context{*this, m_EditorPage, m_Files, m_MoveMaps, m_Text};
     // The options command and the look it refreshes.
     COptionsCommand m_Options{m_Services, *this,  m_EditorPage, m_Converter,
                               m_Export,   m_View, m_Tray};
     // The ribbon's Font and Paragraph groups.
-    CRibbonText m_Text{*this};
+    CRibbonText m_Text{m_Services, *this};
     // The free-shape groups, the shape galleries and the tracking settings.
-    CRibbonShapes m_Shapes{*this};
+    CRibbonShapes m_Shapes{*this, m_EditorPage, m_Export};
     // The sibling programs, the updater, the About box and the module windows.
     CToolLauncher m_Tools{m_Services, *this};
     // The drawing tools' colours and style presets.
@@ -448,9 +441,9 @@ public:
     // The cloud commands, hidden until the cloud check allows them.
     CCloudCommands m_Cloud{*this};
     // The zoom and opacity controls and the bar toggles.
-    CViewCommands m_View{*this};
+    CViewCommands m_View{*this, m_wndStatusBar};
     // The tray icon and its switch.
-    CTrayCommands m_Tray{*this};
+    CTrayCommands m_Tray{*this, m_TrayIcon};
     // The multicam buttons' states and the waveform duration slider.
     CMulticamCommands m_Multicam{*this};
 

@@ -216,7 +216,7 @@ void CRibbonShapes::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
                         s->FitRectToPoints(true);
                     // A gradient follows the moved edges; the properties window shows it anew.
                     if (s->AdjustGradientToRect(before))
-                        m_Main.GetEditorPage().UpdatePropertiesWindow(2);
+                        m_EditorPage.UpdatePropertiesWindow(2);
                 }
                 s->InvalidateCache();
                 continue;
@@ -316,7 +316,7 @@ void CRibbonShapes::OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result) {
         return;
     }
     Redraw();
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CRibbonShapes::OnUpdateFreeShapeTools(wk::CmdUI* ui) {
@@ -508,14 +508,14 @@ void CRibbonShapes::OnTrackingSettingNotify(UINT id, wk::NMHDR* header, LRESULT*
     }
     container->SetModified(1);
     Redraw();
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CRibbonShapes::OnUpdateTrackingSettings(wk::CmdUI* ui) {
     editor::CEditorContext& ctx = editor::GetEditorContext();
     CSceneDlg* scene = GetSceneDlg();
     auto* manager = project::GetProjectsManager();
-    if (m_Main.IsExportMode() || (scene && scene->IsPlaying()) || !manager ||
+    if (m_Export.IsExportMode() || (scene && scene->IsPlaying()) || !manager ||
         !manager->IsMoveMapMode() || ctx.TrackingRunning.load()) {
         ui->Enable(FALSE);
         return;
@@ -579,7 +579,7 @@ void CRibbonShapes::OnShapeGalleryNotify(UINT id, wk::NMHDR* header, LRESULT* re
         return;
     if (item)
         GetSceneDlg()->OnShapeGallery(id, *item);
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CRibbonShapes::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* result) {
@@ -588,7 +588,7 @@ void CRibbonShapes::OnQuickStyleNotify(UINT, wk::NMHDR* header, LRESULT* result)
         return;
     if (item)
         GetSceneDlg()->OnQuickStyle(*item);
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 } // namespace qc::ui

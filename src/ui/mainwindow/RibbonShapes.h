@@ -9,11 +9,15 @@
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CExportCommands;
+class CQuillcutDlg;
+class IMainWindowFrame;
 
 class CRibbonShapes {
 public:
-    explicit CRibbonShapes(CQuillcutMainDlg& main) : m_Main(main) {}
+    CRibbonShapes(IMainWindowFrame& frame, CQuillcutDlg& editorPage,
+                  const CExportCommands& exportCommands)
+        : m_Frame(frame), m_EditorPage(editorPage), m_Export(exportCommands) {}
 
     void OnShapeNotify(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnUpdateFreeShapeTools(wk::CmdUI* ui);
@@ -26,7 +30,9 @@ public:
 private:
     bool ChosenGalleryItem(wk::NMHDR* header, LRESULT* result, std::optional<int>& item);
 
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    CQuillcutDlg& m_EditorPage;
+    const CExportCommands& m_Export;
 };
 
 } // namespace qc::ui

@@ -217,7 +217,7 @@ private:
 // ---- the font boxes --------------------------------------------------------------------------
 
 void CRibbonText::FillFontFamilyBox() {
-    wk::BarControl* combo = m_Main.FindRibbonControl(ID_FONT);
+    wk::BarControl* combo = m_Frame.FindRibbonControl(ID_FONT);
     if (!combo)
         return;
     // The set was filled when the ribbon was built; the box lists its entries again.
@@ -236,12 +236,13 @@ void CRibbonText::FillFontStyleBox(const fonts::CFontFamily* family) {
     if (family)
         for (const auto& style : family->m_Styles)
             items.emplace_back(style->m_Name, style->m_Name);
-    FillCombo(m_Main.m_pCommandBars, m_Main.FindRibbonControl(ID_FONT_STYLE), kFontStyleSet, items);
+    FillCombo(m_Frame.GetCommandBars(), m_Frame.FindRibbonControl(ID_FONT_STYLE), kFontStyleSet,
+              items);
 }
 
 void CRibbonText::SelectFontStyleItem(const fonts::CFontStyle* style) {
     const std::string name = style ? style->m_Name : std::string();
-    SelectComboData(m_Main.FindRibbonControl(ID_FONT_STYLE), style ? &name : nullptr);
+    SelectComboData(m_Frame.FindRibbonControl(ID_FONT_STYLE), style ? &name : nullptr);
 }
 
 void CRibbonText::FillFontFaceBox(const fonts::CFontStyle* style) {
@@ -250,7 +251,7 @@ void CRibbonText::FillFontFaceBox(const fonts::CFontStyle* style) {
     if (style)
         for (std::size_t i = 0; i < style->m_Faces.size(); ++i)
             items.emplace_back(style->m_Faces[i].m_ScriptName, std::to_string(i));
-    FillCombo(m_Main.m_pCommandBars, m_Main.FindRibbonControl(ID_FONT_WEIGHT), kFontScriptSet,
+    FillCombo(m_Frame.GetCommandBars(), m_Frame.FindRibbonControl(ID_FONT_WEIGHT), kFontScriptSet,
               items);
 }
 
@@ -261,11 +262,11 @@ void CRibbonText::SelectFontFaceItem(const fonts::CFontFace* face) {
         for (std::size_t i = 0; i < style->m_Faces.size(); ++i)
             if (&style->m_Faces[i] == face)
                 index = std::to_string(i);
-    SelectComboData(m_Main.FindRibbonControl(ID_FONT_WEIGHT), index.empty() ? nullptr : &index);
+    SelectComboData(m_Frame.FindRibbonControl(ID_FONT_WEIGHT), index.empty() ? nullptr : &index);
 }
 
 void CRibbonText::RebuildRecentFonts(const std::vector<std::string>& recent) {
-    wk::Gallery* gallery = GetComboGallery(m_Main.FindRibbonControl(ID_FONT));
+    wk::Gallery* gallery = GetComboGallery(m_Frame.FindRibbonControl(ID_FONT));
     wk::GalleryItems* set = gallery ? gallery->GetItems() : nullptr;
     const fonts::CFontFamilyDesc* list = textobj::InstalledFonts();
     if (!set)
@@ -296,7 +297,7 @@ void CRibbonText::RebuildRecentFonts(const std::vector<std::string>& recent) {
 }
 
 void CRibbonText::UpdateTextStyleCombo() {
-    wk::BarControl* combo = m_Main.FindRibbonControl(ID_FONT);
+    wk::BarControl* combo = m_Frame.FindRibbonControl(ID_FONT);
     if (combo) {
         CAdvTextObject* text = SingleText();
         bool mixed = false;
@@ -321,7 +322,7 @@ void CRibbonText::UpdateTextStyleCombo() {
             SelectFontFaceItem(scriptFace);
         }
     }
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 // ---- executing a control -----------------------------------------------------------------------
@@ -372,7 +373,7 @@ void CRibbonText::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result
             return;
         RelabelSlider(control, control->GetPos());
         if (id == ID_WEIGHT || id == ID_ANGLE)
-            m_Main.UpdateCommandBars();
+            m_Frame.UpdateCommandBars();
     };
     if (targets.empty()) {
         relabel();
@@ -468,8 +469,8 @@ void CRibbonText::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result
                 SelectFontFaceItem(face);
             }
             t->SetSelectionFontFamily(chosenFamily);
-            if (m_Main.m_Services.addRecentFont)
-                RebuildRecentFonts(m_Main.m_Services.addRecentFont(chosenFamily->m_Name));
+            if (m_Services.addRecentFont)
+                RebuildRecentFonts(m_Services.addRecentFont(chosenFamily->m_Name));
             break;
         }
         case ID_FONT_STYLE: {
@@ -591,11 +592,11 @@ void CRibbonText::OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result
     }
     // 7. A single changed object gives its class's defaults.
     if (targets.size() == 1 && !autosize)
-        m_Main.RememberObjectDefaults(targets.front());
+        m_Frame.RememberObjectDefaults(targets.front());
     relabel();
     // 8.
     Redraw();
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CRibbonText::OnTextPreset(UINT id) {
@@ -614,10 +615,10 @@ void CRibbonText::OnTextPreset(UINT id) {
             t->InvalidateCache();
         }
         if (targets.size() == 1)
-            m_Main.RememberObjectDefaults(targets.front());
+            m_Frame.RememberObjectDefaults(targets.front());
         Redraw();
     }
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 // ---- the controls' state -----------------------------------------------------------------------

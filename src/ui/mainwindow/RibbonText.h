@@ -17,11 +17,13 @@ class CFontStyle;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class IMainWindowFrame;
+struct MainWindowServices;
 
 class CRibbonText {
 public:
-    explicit CRibbonText(CQuillcutMainDlg& main) : m_Main(main) {}
+    CRibbonText(const MainWindowServices& services, IMainWindowFrame& frame)
+        : m_Services(services), m_Frame(frame) {}
 
     void OnTextFormatNotify(UINT id, wk::NMHDR* header, LRESULT* result);
     void OnTextPreset(UINT id);
@@ -41,7 +43,8 @@ public:
     bool m_bSyncEditBoxes = true;
 
 private:
-    CQuillcutMainDlg& m_Main;
+    const MainWindowServices& m_Services;
+    IMainWindowFrame& m_Frame;
     // The family whose styles fill the font style box, and the style whose faces fill the face
     // box (entries of the installed font list).
     const fonts::CFontFamily* m_pFontStyleFamily = nullptr;

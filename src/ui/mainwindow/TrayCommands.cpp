@@ -9,13 +9,13 @@
 namespace qc::ui {
 
 void CTrayCommands::UpdateTrayIcon() {
-    wk::TrayIcon& icon = m_Main.m_TrayIcon;
+    wk::TrayIcon& icon = m_TrayIcon;
     if (!icon.IsCreated()) {
         wk::Menu menu;
         menu.AppendMenu(wk::MF_STRING, ID_TRAY_TOGGLE, "Minimize / Maximize to tray");
         menu.AppendMenu(wk::MF_SEPARATOR, 0, "");
         menu.AppendMenu(wk::MF_STRING, ID_TRAY_EXIT, "Exit");
-        icon.Create(kProgramTitle, &m_Main, 128, menu, ID_TRAY_TOGGLE);
+        icon.Create(kProgramTitle, &m_Frame.Window(), 128, menu, ID_TRAY_TOGGLE);
     }
     if (settings::GetAppParams().MinimizeToTray)
         icon.ShowIcon();
@@ -24,28 +24,28 @@ void CTrayCommands::UpdateTrayIcon() {
 }
 
 void CTrayCommands::MinimizeToTray() {
-    wk::TrayIcon::MinimizeToTray(&m_Main);
-    m_Main.m_bInTray = true;
+    wk::TrayIcon::MinimizeToTray(&m_Frame.Window());
+    m_bInTray = true;
 }
 
 void CTrayCommands::OnTrayToggle() {
-    if (m_Main.m_bInTray) {
-        wk::TrayIcon::MaximizeFromTray(&m_Main);
-        m_Main.m_bInTray = false;
+    if (m_bInTray) {
+        wk::TrayIcon::MaximizeFromTray(&m_Frame.Window());
+        m_bInTray = false;
     } else {
         MinimizeToTray();
     }
 }
 
 void CTrayCommands::OnTrayExit() {
-    m_Main.PostMessage(wk::WM_CLOSE);
+    m_Frame.Window().PostMessage(wk::WM_CLOSE);
 }
 
 void CTrayCommands::OnMinimizeToTraySwitch() {
     auto& params = settings::GetAppParams();
     params.MinimizeToTray = params.MinimizeToTray ? 0 : 1;
     UpdateTrayIcon();
-    m_Main.SaveSettings();
+    m_Frame.SaveSettings();
 }
 
 void CTrayCommands::OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui) {

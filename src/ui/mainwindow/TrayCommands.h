@@ -3,15 +3,19 @@
 // for it), the window hidden to it and brought back, the menu's exit, and the switch of the
 // setting with its check mark. An object of its own, holding the main window.
 
+#include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/Wnd.h"
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class IMainWindowFrame;
 
 class CTrayCommands {
 public:
-    explicit CTrayCommands(CQuillcutMainDlg& main) : m_Main(main) {}
+    CTrayCommands(IMainWindowFrame& frame, wk::TrayIcon& icon) : m_Frame(frame), m_TrayIcon(icon) {}
+
+    // The window is hidden in the tray.
+    bool IsInTray() const { return m_bInTray; }
 
     // The icon made on first use, then shown or hidden as "MinimizeToTray" says.
     void UpdateTrayIcon();
@@ -24,7 +28,9 @@ public:
     void OnUpdateMinimizeToTraySwitch(wk::CmdUI* ui);
 
 private:
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    wk::TrayIcon& m_TrayIcon;
+    bool m_bInTray = false;
 };
 
 } // namespace qc::ui

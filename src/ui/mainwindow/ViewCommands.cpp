@@ -13,22 +13,22 @@
 namespace qc::ui {
 
 void CViewCommands::UpdateZoomPanes() {
-    if (!m_Main.m_wndStatusBar.m_hWnd)
+    if (!m_StatusBar.m_hWnd)
         return;
-    const int pane = m_Main.m_wndStatusBar.CommandToIndex(ID_ZOOM_TO_SCREEN);
+    const int pane = m_StatusBar.CommandToIndex(ID_ZOOM_TO_SCREEN);
     if (pane >= 0)
-        m_Main.m_wndStatusBar.SetPaneCheck(pane, settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
+        m_StatusBar.SetPaneCheck(pane, settings::GetAppParams().ZoomFitToScreen ? 1 : 0);
     // The slider and the percentage follow the scene window's zoom once it exists.
     const CSceneDlg* scene = GetSceneDlg();
     if (!scene)
         return;
     const int zoom = scene->GetZoom();
-    if (const int slider = m_Main.m_wndStatusBar.CommandToIndex(ID_ZOOM_SLIDER); slider >= 0)
-        m_Main.m_wndStatusBar.SetSliderPos(slider, ZoomPercentToSliderPos(zoom));
-    if (const int label = m_Main.m_wndStatusBar.CommandToIndex(ID_ZOOM_LEVELS); label >= 0) {
+    if (const int slider = m_StatusBar.CommandToIndex(ID_ZOOM_SLIDER); slider >= 0)
+        m_StatusBar.SetSliderPos(slider, ZoomPercentToSliderPos(zoom));
+    if (const int label = m_StatusBar.CommandToIndex(ID_ZOOM_LEVELS); label >= 0) {
         char text[32];
         std::snprintf(text, sizeof text, "%i%%", zoom);
-        m_Main.m_wndStatusBar.SetPaneText(label, text);
+        m_StatusBar.SetPaneText(label, text);
     }
 }
 
@@ -52,8 +52,9 @@ void CViewCommands::OnZoomSliderNotify(wk::NMHDR* hdr, LRESULT* result) {
 }
 
 void CViewCommands::OnOpacitySlider() {
-    wk::BarControl* slider =
-        m_Main.m_pCommandBars ? m_Main.m_pCommandBars->FindControl(ID_OPACITY_SLIDER) : nullptr;
+    wk::BarControl* slider = m_Frame.GetCommandBars()
+                                 ? m_Frame.GetCommandBars()->FindControl(ID_OPACITY_SLIDER)
+                                 : nullptr;
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->IsWindow() && slider)
         scene->OnOpacityChanged(slider->GetPos());
 }
@@ -82,10 +83,10 @@ void CViewCommands::OnSceneToolbarCommand(UINT id) {
 
 wk::CommandBar* CViewCommands::FindToolbarOfCommand(UINT id) {
     if (id >= ID_VIEW_VIEWOBJECTSTOOL && id <= ID_VIEW_VIEWZOOM)
-        return m_Main.FindSceneBarControl(id);
+        return m_Frame.FindSceneBarControl(id);
     if (id == ID_VIEW_QUICKACCESS)
-        return m_Main.FindEditorPageBarControl(id);
-    return m_Main.FindTimelineBarControl(id);
+        return m_Frame.FindEditorPageBarControl(id);
+    return m_Frame.FindTimelineBarControl(id);
 }
 
 void CViewCommands::OnBarToggleCommand(UINT id) {
@@ -93,7 +94,7 @@ void CViewCommands::OnBarToggleCommand(UINT id) {
     // (22144), when their windows have them.
     if (wk::CommandBar* bar = FindToolbarOfCommand(id)) {
         bar->SetVisible(!bar->IsVisible());
-        m_Main.UpdateCommandBars();
+        m_Frame.UpdateCommandBars();
     }
 }
 

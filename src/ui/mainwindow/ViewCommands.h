@@ -4,6 +4,7 @@
 // editor page shown or hidden with their check marks. An object of its own, holding the main
 // window.
 
+#include "platform/window/core/Controls.h"
 #include "platform/window/core/Wnd.h"
 
 namespace wk {
@@ -12,11 +13,12 @@ class CommandBar;
 
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class IMainWindowFrame;
 
 class CViewCommands {
 public:
-    explicit CViewCommands(CQuillcutMainDlg& main) : m_Main(main) {}
+    CViewCommands(IMainWindowFrame& frame, wk::StatusBar& statusBar)
+        : m_Frame(frame), m_StatusBar(statusBar) {}
 
     // The zoom panes follow the setting and the scene window's zoom.
     void UpdateZoomPanes();
@@ -35,7 +37,8 @@ public:
     wk::CommandBar* FindToolbarOfCommand(UINT id);
 
 private:
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    wk::StatusBar& m_StatusBar;
     // The opacity the slider was last given from the selection (-1: none yet).
     int m_nOpacityShown = -1;
 };
