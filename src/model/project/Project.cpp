@@ -74,7 +74,7 @@ bool CopyFileSynced(const std::string& from, const std::string& to) {
         return false;
     struct stat st {};
     ::fstat(in, &st);
-    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = out >= 0;
     if (ok)
         (void)qc::fsutil::KeepOwnerAndMode(out, st.st_uid, st.st_gid, st.st_mode & 07777, to);
@@ -101,6 +101,15 @@ bool CopyFileSynced(const std::string& from, const std::string& to) {
 bool MakeBackup(const std::string& path, const std::string& backup) {
     const std::string temporary =
         FolderOf(backup) + "/." + std::filesystem::path(backup).filename().string() + ".linking";
+    // Only a regular file (or nothing) is replaced or removed under those names: a device, FIFO,
+    // folder or link someone put there stays as it is, and the backup is not made.
+    for (const std::string* name : {&backup, &temporary}) {
+        struct stat st {};
+        if (::lstat(name->c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            QC_SAVE_LOG_ERROR("Not a regular file, left as it is: %s", name->c_str());
+            return false;
+        }
+    }
     ::unlink(temporary.c_str());
     bool made = ::link(path.c_str(), temporary.c_str()) == 0;
     if (!made && (errno == EPERM || errno == EXDEV || errno == EMLINK || errno == EOPNOTSUPP))

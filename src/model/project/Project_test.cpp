@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "OddFiles.h"
 #include "base/appparams/AppParameters.h"
 #include "base/fsutil/ShellFolders.h"
 #include "model/project/ProjectTestDoubles.h"
@@ -94,6 +95,32 @@ TEST_F(ProjectSaveTest, SavingOverAFileKeepsThePreviousOneAsBackup) {
     struct stat st {};
     ASSERT_EQ(::stat(x.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// A "<file>.bak" that is not a regular file (a device as root, a link to one, a FIFO, a folder, a
+// socket) is neither replaced nor removed: the save itself goes through and the node stays.
+TEST_F(ProjectSaveTest, ABackupNameHeldByAnythingButAFileIsLeftAlone) {
+    for (const test::SpecialFile& odd : test::MakeOddTargets(folder, "movie.vproj.bak")) {
+        SCOPED_TRACE(odd.label);
+        x = fs::path(odd.path).parent_path().string() + "/movie.vproj";
+        struct stat before {};
+        ASSERT_EQ(::lstat(odd.path.c_str(), &before), 0);
+        ProjectRef p = SavedProject("first");
+        p->GetMetaTagsBlock().title = "second";
+        p->SetModified(true);
+        auto c = Normal();
+        EXPECT_TRUE(p->SaveProject(x, c));
+        EXPECT_EQ(TitleIn(x), "second");
+        struct stat after {};
+        ASSERT_EQ(::lstat(odd.path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_mode & S_IFMT, before.st_mode & S_IFMT);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(fs::path(x).parent_path()))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"movie.vproj", "movie.vproj.bak"}));
+    }
 }
 
 TEST_F(ProjectSaveTest, BackupChoicesOfCopiesAutosavesAndPacks) {
