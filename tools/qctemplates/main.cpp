@@ -218,9 +218,10 @@ int Sync(int argc, char** argv) {
     host.m_Templates->m_PathType = 1;
     SyncWorker worker;
     if (!DownloadTemplates(host, &worker, full)) {
-        if (const std::string why = LastDownloadError(); !why.empty())
-            std::fprintf(stderr, "qctemplates: %s\n", why.c_str());
-        std::fprintf(stderr, "qctemplates: the template service gave no catalogue\n");
+        // One line: where and why, when a download failed; else what is missing.
+        const std::string why = LastDownloadError();
+        std::fprintf(stderr, "qctemplates: %s\n",
+                     why.empty() ? "the template service gave no catalogue" : why.c_str());
         return 1;
     }
     if (host.m_bModified) {

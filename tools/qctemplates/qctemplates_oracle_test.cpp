@@ -1,12 +1,20 @@
 // qctemplates against jq and xmllint: a JSON tree saved as "templates.xml" and dumped back.
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "TemplateService.h"
 #include "TestEnvironment.h"
+#include "platform/registry/Profile.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +115,64 @@ TEST(QctemplatesOracle, SyncMergesTheServiceCatalogueAndFetchesFiles) {
                                          "--mode", "0", "--folder", user.string()});
     EXPECT_EQ(offline.exitCode, 1);
     EXPECT_EQ(qc::test::ReadFileBytes(xml), before);
+}
+
+// A sync that fails on the network says so in one line that names the address it reached for and
+// the cause, whichever of the transport's back ends failed last (it used to add a second line, and
+// the cpp-httplib back end named no cause). The reply limit is set short, so the stall ends soon.
+TEST(QctemplatesOracle, ASyncThatFailsNamesTheAddressAndTheCauseInOneLine) {
+    ::setenv("no_proxy", "127.0.0.1,localhost", 1);
+    ASSERT_TRUE(regstore::WriteProfileInt("Network", "ReplyTimeout", 700));
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
+    qc::test::TemplateService service(qc::test::TestRoot() / "empty");
+    ASSERT_GT(service.Port(), 0);
+    struct Case {
+        const char* mode; // of the hostile server; "" for the address given
+        std::string address;
+        std::string cause;
+    };
+    const std::vector<Case> cases = {
+        {"", refusing, "cannot connect: Connection refused"},
+        {"silent", "", "no reply within 700 ms"},
+        {"close", "", "the connection closed without an answer"},
+        {"garbage", "", "the answer is not an HTTP reply"},
+        // A service without the catalogue answers, but refuses.
+        {"", service.Url("").substr(7), "the service answered 404"},
+    };
+    const fs::path user = qc::test::TestRoot() / "user";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.mode ? c.mode : c.address.c_str());
+        pid_t pid = -1;
+        std::string address = c.address;
+        if (*c.mode) {
+            const int port = qc::test::StartPortServer(
+                {"python3", (qc::test::SourceDir() / "tests/fixtures/hostile_http.py").string(),
+                 c.mode},
+                pid);
+            ASSERT_GT(port, 0);
+            address = "127.0.0.1:" + std::to_string(port);
+        }
+        while (!address.empty() && address.back() == '/')
+            address.pop_back();
+        const auto r = qc::test::RunCommand({Qctemplates(), "sync", "--base", "http://" + address,
+                                             "--mode", "0", "--folder", user.string()});
+        if (pid > 0)
+            qc::test::StopPortServer(pid);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_EQ(
+            r.err.rfind("qctemplates: http://" + address + "/v3/templates.md5: " + c.cause, 0), 0u)
+            << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    ::close(sock);
 }
 
 // A user without a catalogue of their own starts from the one installed with the program: the

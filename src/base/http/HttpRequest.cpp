@@ -14,6 +14,7 @@
 #include <optional>
 #include <thread>
 
+#include "base/http/ConnectionCause.h"
 #include "platform/registry/Profile.h"
 
 namespace qc::http {
@@ -402,6 +403,8 @@ struct HttpRequest::Impl {
     std::string serverUser;
     std::string serverPassword;
     std::unique_ptr<httplib::Client> client;
+    // The socket of the cpp-httplib client's connection, for the cause of a failure.
+    CConnectionWitness witness;
     CURL* curl = nullptr;
     // The limits of the exchange in progress and its clock.
     HttpTimeouts limits;
@@ -439,21 +442,46 @@ void HttpRequest::FailHttplib(int error) {
         Fail(TransportError::Timeout,
              "no connection within " + std::to_string(m_Impl->limits.connectMs) + " ms");
         return;
-    case httplib::Error::Connection:
-        Fail(TransportError::Connect, "cannot connect");
-        return;
-    case httplib::Error::Read: {
-        // The library's read time-out, or a connection that ended early.
-        const ExchangeClock& clock = *m_Impl->clock;
-        const int readMs = m_Impl->limits.readMs;
-        if (clock.QuietMs() + 50 < readMs)
-            Fail(TransportError::Other, "the connection ended before the reply was complete");
-        else if (clock.HeaderSeen())
-            Fail(TransportError::Timeout, "no data for " + std::to_string(readMs) + " ms");
-        else
-            Fail(TransportError::Timeout, "no reply within " + std::to_string(readMs) + " ms");
+    case httplib::Error::Connection: {
+        // The library keeps no reason: an attempt of the transport's own finds it (the name
+        // that does not resolve, the refusal), at the proxy when the request goes through one.
+        const bool proxy = m_Impl->useProxy;
+        const std::string host = proxy ? m_ProxyHost : m_Impl->url.host;
+        const int port = proxy ? m_ProxyPort : m_Impl->url.port;
+        const std::string cause = ConnectFailureCause(host, port, m_Impl->limits.connectMs, [this] {
+            return Stopped() || (m_Cancel && m_Cancel->load());
+        });
+        const std::string where =
+            proxy ? " to the proxy " + host + ":" + std::to_string(port) : std::string();
+        Fail(TransportError::Connect,
+             "cannot connect" + where + (cause.empty() ? std::string() : ": " + cause));
         return;
     }
+    case httplib::Error::Read: {
+        // The library's read time-out, or a connection that ended early: without a reply's
+        // header, the bytes the server sent tell a connection closed without an answer from an
+        // answer that is not HTTP (the end of the stream counts one; over TLS they count the
+        // handshake, so there no answer is named).
+        const ExchangeClock& clock = *m_Impl->clock;
+        const int readMs = m_Impl->limits.readMs;
+        if (clock.QuietMs() + 50 < readMs) {
+            const std::optional<std::uint64_t> received = m_Impl->witness.BytesReceived();
+            if (clock.HeaderSeen())
+                Fail(TransportError::Other, "the connection ended before the reply was complete");
+            else if (received && *received > 1 && m_Impl->url.scheme == "http")
+                Fail(TransportError::Other, "the answer is not an HTTP reply");
+            else
+                Fail(TransportError::Other, "the connection closed without an answer");
+        } else if (clock.HeaderSeen()) {
+            Fail(TransportError::Timeout, "no data for " + std::to_string(readMs) + " ms");
+        } else {
+            Fail(TransportError::Timeout, "no reply within " + std::to_string(readMs) + " ms");
+        }
+        return;
+    }
+    case httplib::Error::Write:
+        Fail(TransportError::Other, "the connection ended before the request was sent");
+        return;
     case httplib::Error::SSLConnection:
     case httplib::Error::SSLServerVerification:
     case httplib::Error::SSLLoadingCerts:
@@ -500,6 +528,8 @@ int HttpRequest::Open(const std::string& url, bool useProxy) {
         if (useProxy)
             client->set_proxy(m_ProxyHost, m_ProxyPort);
         client->set_default_headers({{"User-Agent", UserAgent()}, {"Accept", "*/*"}});
+        client->set_socket_options(
+            [witness = &impl->witness](int socket) { witness->Watch(socket); });
         impl->client = std::move(client);
     } else {
         CurlGlobalInit();
@@ -560,7 +590,9 @@ bool HttpRequest::Send(const std::string& headerText, const void* body, std::uin
         SetClientTimeouts(*m_Impl->client, m_Impl->limits);
         if (m_Verb != VerbPost && m_Verb != VerbGet)
             return false;
-        return SendHttplib(headerText, body, bodySize, chunkSize, receiver);
+        const bool sent = SendHttplib(headerText, body, bodySize, chunkSize, receiver);
+        m_Impl->witness.Release(); // the connection is closed: its socket goes
+        return sent;
     }
     if (m_Impl->curl)
         return SendCurl(headerText, body, bodySize, chunkSize, receiver);
@@ -678,6 +710,8 @@ bool HttpRequest::GetHttplib(const std::string& headerText, std::uint32_t chunkS
                         hop->set_proxy_basic_auth(m_Impl->proxyUser, m_Impl->proxyPassword);
                 }
                 hop->set_default_headers({{"User-Agent", UserAgent()}, {"Accept", "*/*"}});
+                hop->set_socket_options(
+                    [witness = &m_Impl->witness](int socket) { witness->Watch(socket); });
                 client = hop.get();
             }
             at = next;
@@ -1021,9 +1055,24 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
                            : std::string("cannot connect");
             break;
         case CURLE_COULDNT_RESOLVE_HOST:
+            error = TransportError::Connect;
+            what = "cannot connect: the name " + m_Impl->url.host + " was not resolved";
+            break;
         case CURLE_COULDNT_RESOLVE_PROXY:
             error = TransportError::Connect;
+            what = "cannot connect to the proxy " + m_ProxyHost + ":" +
+                   std::to_string(m_ProxyPort) + ": the name " + m_ProxyHost + " was not resolved";
             break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+        case CURLE_WEIRD_SERVER_REPLY: {
+            // Bytes that are no HTTP status line (libcurl takes them for HTTP/0.9, which it
+            // refuses); a redirect to another protocol is refused the same way.
+            long redirects = 0;
+            curl_easy_getinfo(curl, CURLINFO_REDIRECT_COUNT, &redirects);
+            if (ctx.headers.empty() && redirects == 0 && !ctx.ftp)
+                what = "the answer is not an HTTP reply";
+            break;
+        }
         case CURLE_GOT_NOTHING:
             what = "the connection closed without an answer";
             break;
@@ -1033,7 +1082,8 @@ bool HttpRequest::SendCurl(const std::string& headerText, const void* body, std:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
             if (osError == ECONNRESET)
-                what = "the connection was reset";
+                what = ctx.headers.empty() ? "the connection was reset without an answer"
+                                           : "the connection was reset";
             break;
         case CURLE_OPERATION_TIMEDOUT:
             error = TransportError::Timeout;

@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "TemplateService.h"
 #include "TestEnvironment.h"
@@ -438,6 +440,66 @@ TEST_P(HttpRequestTest, HostileServersEndAtTheirLimitNamingTheAddress) {
                       c.error == HttpRequest::TransportError::TooLarge ? 200 : 500);
         }
     }
+}
+
+// Every failure names the address and its cause, whichever back end runs: cpp-httplib keeps no
+// reason of its own, and used to say only "cannot connect" or that the reply ended early.
+TEST_P(HttpRequestTest, EveryFailureNamesTheAddressAndTheCause) {
+    const bool curl = GetParam() == HttpRequest::BackendCurl;
+    // A port bound and never listened on refuses connections.
+    const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof bound;
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&bound), sizeof bound), 0);
+    ASSERT_EQ(::getsockname(sock, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    const std::string refusing = "127.0.0.1:" + std::to_string(ntohs(bound.sin_port));
+    // A label longer than 63 characters is no DNS name: the resolver fails it without asking
+    // any server.
+    const std::string unnamed = std::string(70, 'q') + ".test";
+    struct Case {
+        const char* mode; // of the hostile server, or "" for the address given
+        std::string address;
+        HttpRequest::TransportError error;
+        std::string words;
+    };
+    const std::vector<Case> cases = {
+        {"", refusing, HttpRequest::TransportError::Connect, "cannot connect: Connection refused"},
+        {"", unnamed + ":80", HttpRequest::TransportError::Connect,
+         "cannot connect: the name " + unnamed + " was not resolved"},
+        {"silent", "", HttpRequest::TransportError::Timeout, "no reply within 700 ms"},
+        {"close", "", HttpRequest::TransportError::Other,
+         "the connection closed without an answer"},
+        // A reset is named where the back end sees it (cpp-httplib does not tell it apart).
+        {"reset", "", HttpRequest::TransportError::Other,
+         curl ? "the connection was reset without an answer"
+              : "the connection closed without an answer"},
+        {"garbage", "", HttpRequest::TransportError::Other, "the answer is not an HTTP reply"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.mode ? c.mode : c.address.c_str());
+        std::unique_ptr<HostileServer> server;
+        std::string address = c.address;
+        if (*c.mode) {
+            server = std::make_unique<HostileServer>(c.mode);
+            ASSERT_GT(server->Port(), 0);
+            address = server->Address();
+        }
+        HttpRequest request;
+        request.m_Backend = GetParam();
+        request.m_Timeouts = {2000, 700, 700, 6000, 0, 1000};
+        const std::string url = "http://" + address + "/catalogue";
+        ASSERT_EQ(request.Open(url, false), 0);
+        EXPECT_FALSE(request.Send("", nullptr, 0, 1024, [](const char*, size_t) { return true; }));
+        EXPECT_EQ(request.GetTransportError(), c.error);
+        const std::string& text = request.GetTransportErrorText();
+        EXPECT_EQ(text.rfind(url + ": " + c.words, 0), 0u) << text;
+        EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+        EXPECT_EQ(request.GetStatus(), 500);
+    }
+    ::close(sock);
 }
 
 // A cancel raised from another thread ends an exchange with a silent server at once, long before

@@ -79,18 +79,31 @@ TransportFailure& LastFailure() {
     static TransportFailure failure;
     return failure;
 }
-// Notes how a request ended; true when a limit ended it (trying again would only wait again).
-bool NoteTransport(const HttpRequest& request) {
+// Keeps the failure of a download: its address and cause in one line (the transport's failures
+// are logged as well).
+void KeepFailure(const std::string& text, bool limit, bool transport = false) {
+    if (transport)
+        QC_LOG_ERROR("Template download failed: %s", UrlForLog(text).c_str());
+    std::lock_guard lock(FailureMutex());
+    LastFailure() = {text, limit};
+}
+// Notes how a request of the address ended that failed; true when a limit ended it (trying again
+// would only wait again). A completed exchange whose status refuses is a failure too.
+bool NoteTransport(const HttpRequest& request, const std::string& url) {
     const auto error = request.GetTransportError();
-    if (error == HttpRequest::TransportError::None)
+    if (error == HttpRequest::TransportError::None) {
+        if (request.GetStatus() != 200) {
+            const std::string reason = request.GetReasonPhrase();
+            KeepFailure(url + ": the service answered " + std::to_string(request.GetStatus()) +
+                            (reason.empty() ? std::string() : " " + reason),
+                        false);
+        }
         return false;
+    }
     const bool limit = error == HttpRequest::TransportError::Timeout ||
                        error == HttpRequest::TransportError::TooLarge ||
                        error == HttpRequest::TransportError::Cancelled;
-    QC_LOG_ERROR("Template download failed: %s",
-                 UrlForLog(request.GetTransportErrorText()).c_str());
-    std::lock_guard lock(FailureMutex());
-    LastFailure() = {request.GetTransportErrorText(), limit};
+    KeepFailure(request.GetTransportErrorText(), limit, true);
     return limit;
 }
 bool EndedByLimit() {
@@ -141,8 +154,11 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
             return !Stopped(worker);
         });
     over = over || request.GetTransportError() == HttpRequest::TransportError::TooLarge;
-    if (!ok)
-        NoteTransport(request);
+    if (!ok && over && request.GetTransportError() != HttpRequest::TransportError::TooLarge)
+        KeepFailure(url + ": the reply is longer than the " + std::to_string(cap) + " bytes taken",
+                    true);
+    else if (!ok && !Stopped(worker))
+        NoteTransport(request, url);
     request.Close();
     if (over)
         QC_LOG_ERROR("Download over its size limit: URL=%s", UrlForLog(url).c_str());
@@ -150,16 +166,20 @@ std::optional<std::string> DownloadFileOnce(SyncWorker* worker, const std::strin
         return std::nullopt;
     if (kind == kKindZip) {
         auto entry = zip::ExtractZipEntry(received.data(), std::uint32_t(received.size()), 0);
-        if (entry.status != zip::kZipOk)
+        if (entry.status != zip::kZipOk) {
+            KeepFailure(url + ": the answer is not a readable archive", false);
             return std::nullopt;
+        }
         received.assign(entry.data.begin(), entry.data.end());
     }
     std::string text = received;
     if (kind == kKindDigest && text.size() > 32)
         text.resize(32);
     if (expectedMd5 &&
-        !EqualNoCase(hashes::MD5HexOfBuffer(received.data(), received.size()), *expectedMd5))
+        !EqualNoCase(hashes::MD5HexOfBuffer(received.data(), received.size()), *expectedMd5)) {
+        KeepFailure(url + ": the answer does not match its digest", false);
         return std::nullopt;
+    }
     return text;
 }
 
@@ -202,8 +222,8 @@ std::optional<std::string> DownloadToTempOnce(SyncWorker* worker, const std::str
         });
     if (fd >= 0)
         ::close(fd);
-    if (!ok)
-        NoteTransport(request);
+    if (!ok && !failed && !Stopped(worker) && !(abort && abort->load() != 0))
+        NoteTransport(request, url);
     request.Close();
     if (ok && !failed && !path.empty())
         return path;

@@ -91,8 +91,9 @@ std::optional<std::string> DownloadToTempFile(SyncWorker* worker, const std::str
                                               bool backend);
 
 bool DownloadTemplates(ISyncHost& host, SyncWorker* worker, bool full);
-// Why the last download of the service failed in the transport: the address and what timed out or
-// failed ("" when the last download did not fail so).
+// Why the last download of the service failed, in one line: the address and the cause (what timed
+// out or failed in the transport, a refusing status, an answer that is not what was asked; "" when
+// the last download did not fail or was stopped).
 std::string LastDownloadError();
 // Puts `local` into host.m_Templates where `source` stands in `sourceRoot`, making missing folders.
 void InsertMirrored(ISyncHost& host, CEffectTemplate& sourceRoot, TemplateRef local,
