@@ -18,30 +18,39 @@
 
 namespace qc::ui {
 
+CMainWindowAutomation::CMainWindowAutomation(IMainWindowFrame& frame, MainWindowParts parts)
+    : m_Frame(frame), m_Parts(parts) {}
+
+CMainWindowAutomation::~CMainWindowAutomation() = default;
+
+void CMainWindowAutomation::CloseShowcase() {
+    m_Showcase.reset();
+}
+
 wk::Wnd* CMainWindowAutomation::GetAutomationWindow() {
-    return &m_Main;
+    return &m_Frame.Window();
 }
 wk::CommandBars* CMainWindowAutomation::GetAutomationCommandBars() {
-    return m_Main.m_pCommandBars;
+    return m_Frame.GetCommandBars();
 }
 wk::Wnd* CMainWindowAutomation::GetAutomationToolWindow() {
-    CMainDlg* tool = m_Main.GetToolWindow();
+    CMainDlg* tool = m_Parts.tools.GetToolWindow();
     return tool && tool->m_hWnd ? tool : nullptr;
 }
 wk::CommandBars* CMainWindowAutomation::GetAutomationToolCommandBars() {
-    return GetAutomationToolWindow() ? m_Main.GetToolWindow()->GetCommandBars() : nullptr;
+    return GetAutomationToolWindow() ? m_Parts.tools.GetToolWindow()->GetCommandBars() : nullptr;
 }
 void CMainWindowAutomation::RefreshCommandBars() {
-    m_Main.RefreshCommandBars();
+    m_Parts.ribbon.m_wndRibbon.Refresh();
 }
 bool CMainWindowAutomation::SelectTab(UINT id) {
-    return m_Main.SelectTab(id);
+    return m_Frame.SelectTab(id);
 }
 void CMainWindowAutomation::SetTimeOffset(double seconds) {
-    m_Main.SetTimeOffset(seconds);
+    m_Parts.files.SetTimeOffset(seconds);
 }
 void CMainWindowAutomation::RequestQuit() {
-    m_Main.RequestQuit();
+    m_Frame.RequestQuit();
 }
 
 std::string CMainWindowAutomation::PaneRequest(const std::vector<std::string>& args) {
@@ -49,9 +58,9 @@ std::string CMainWindowAutomation::PaneRequest(const std::vector<std::string>& a
         return AutomationError("pane <id> float|dock|hide|show|autohide");
     char* end = nullptr;
     const unsigned long id = std::strtoul(args[0].c_str(), &end, 10);
-    if (!end || *end || !m_Main.m_EditorPage.GetPane(UINT(id)))
+    if (!end || *end || !m_Parts.editorPage.GetPane(UINT(id)))
         return AutomationError("no such pane");
-    if (!m_Main.m_EditorPage.PaneRequest(UINT(id), args[1]))
+    if (!m_Parts.editorPage.PaneRequest(UINT(id), args[1]))
         return AutomationError("pane request refused");
     return AutomationOk();
 }
@@ -91,7 +100,7 @@ void CMainWindowAutomation::CommandsRanRequest(std::string reply,
     // so runs the requests' idle callbacks meanwhile.
     const auto built = [this] {
         const CSceneDlg* scene = GetSceneDlg();
-        return !m_Main.IsPreparingExport() && !(scene && scene->IsBuildingPreview());
+        return !m_Parts.exportView.IsPreparing() && !(scene && scene->IsBuildingPreview());
     };
     if (built())
         return done(std::move(reply));
@@ -115,8 +124,8 @@ void CMainWindowAutomation::ConverterWaitRequest(bool running, int ms,
                                                  std::function<void(std::string)> done) {
     // A tool open over this window, else the export window.
     const auto converter = [this]() -> CMainDlg& {
-        CMainDlg* tool = m_Main.GetToolWindow();
-        return tool && tool->m_hWnd ? *tool : m_Main.m_Converter;
+        CMainDlg* tool = m_Parts.tools.GetToolWindow();
+        return tool && tool->m_hWnd ? *tool : m_Parts.converter;
     };
     AddWaiter({std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), std::move(done),
                // Running: a run goes on, or one began (and maybe ended) since the last wait.
@@ -137,8 +146,8 @@ void CMainWindowAutomation::ConverterWaitRequest(bool running, int ms,
 void CMainWindowAutomation::AddWaiter(Waiter waiter) {
     m_Waiters.push_back(std::move(waiter));
     CheckCachingIdle();
-    if (!m_Waiters.empty() && m_Main.IsWindow())
-        m_Main.SetTimer(kCachingIdleTimer, 20);
+    if (!m_Waiters.empty() && m_Frame.Window().IsWindow())
+        m_Frame.Window().SetTimer(kCachingIdleTimer, 20);
 }
 
 void CMainWindowAutomation::CheckCachingIdle() {
@@ -153,8 +162,8 @@ void CMainWindowAutomation::CheckCachingIdle() {
             ++it;
         }
     }
-    if (m_Waiters.empty() && m_Main.IsWindow())
-        m_Main.KillTimer(kCachingIdleTimer);
+    if (m_Waiters.empty() && m_Frame.Window().IsWindow())
+        m_Frame.Window().KillTimer(kCachingIdleTimer);
     for (auto& [waiter, ready] : answers)
         waiter.done(ready ? waiter.reply() : AutomationError(waiter.timeout));
 }
@@ -311,7 +320,7 @@ std::string CMainWindowAutomation::GridRequest(const std::string& verb,
                                                const std::vector<std::string>& args) {
     // "in <window>": another property grid (a dialog's), found by its window.
     const bool other = verb == "dump grid" ? args.size() == 2 : args.size() == 4;
-    wk::PropertyGrid* grid = &m_Main.m_EditorPage.GetPropertyGrid();
+    wk::PropertyGrid* grid = &m_Parts.editorPage.GetPropertyGrid();
     if (other) {
         const HWND h = HWND(std::strtoull(args.back().c_str(), nullptr, 0));
         grid = dynamic_cast<wk::PropertyGrid*>(wk::Wnd::FromHandlePermanent(h));
@@ -357,9 +366,9 @@ std::string CMainWindowAutomation::CanvasRequest(const std::string& verb,
 }
 
 std::string CMainWindowAutomation::Show(const std::vector<std::string>& args) {
-    if (!m_Main.m_Showcase)
-        m_Main.m_Showcase = std::make_unique<CAutomationShowcase>(&m_Main);
-    return m_Main.m_Showcase->Show(args);
+    if (!m_Showcase)
+        m_Showcase = std::make_unique<CAutomationShowcase>(&m_Frame.Window());
+    return m_Showcase->Show(args);
 }
 
 } // namespace qc::ui

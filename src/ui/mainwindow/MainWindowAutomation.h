@@ -1,22 +1,59 @@
 #pragma once
 // The main window as the automation channel's host: the requests it routes to the editor page,
 // the scene window, the timeline and the caching threads, and what it writes for "dump ui" and
-// "dump model" (MainWindowDescribe.cpp). An object of its own, holding the main window.
+// "dump model" (MainWindowDescribe.cpp). It owns the showcase it opens and works through the
+// frame and the window's parts it is given.
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/automation/AutomationHost.h"
 
+namespace wk {
+class StatusBar;
+class TrayIcon;
+} // namespace wk
+
 namespace qc::ui {
 
-class CQuillcutMainDlg;
+class CAutomationShowcase;
+class CExportCommands;
+class CMainDlg;
+class CMovementMaps;
+class CProjectFiles;
+class CQuillcutDlg;
+class CToolLauncher;
+class CTrayCommands;
+class CWelcomePage;
+class IMainWindowFrame;
+struct CMainRibbon;
+template <class T> class CThemedFrame;
+
+// The parts of the main window the automation reads and steers.
+struct MainWindowParts {
+    CThemedFrame<CWelcomePage>& startPage;
+    CQuillcutDlg& editorPage;
+    CMainDlg& converter;
+    wk::StatusBar& statusBar;
+    wk::TrayIcon& trayIcon;
+    CMainRibbon& ribbon;
+    CProjectFiles& files;
+    CExportCommands& exportView;
+    CMovementMaps& moveMaps;
+    CToolLauncher& tools;
+    CTrayCommands& tray;
+};
 
 class CMainWindowAutomation final : public IAutomationHost {
 public:
-    explicit CMainWindowAutomation(CQuillcutMainDlg& main) : m_Main(main) {}
+    CMainWindowAutomation(IMainWindowFrame& frame, MainWindowParts parts);
+    ~CMainWindowAutomation() override;
+
+    // The showcase window goes (the main window closes).
+    void CloseShowcase();
 
     wk::Wnd* GetAutomationWindow() override;
     wk::CommandBars* GetAutomationCommandBars() override;
@@ -57,8 +94,10 @@ private:
     };
     void AddWaiter(Waiter waiter);
 
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    MainWindowParts m_Parts;
     std::vector<Waiter> m_Waiters;
+    std::unique_ptr<CAutomationShowcase> m_Showcase;
 };
 
 } // namespace qc::ui

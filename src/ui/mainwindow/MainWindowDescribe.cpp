@@ -32,10 +32,10 @@
 namespace qc::ui {
 
 void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
-    const HWND working = m_Main.GetWorkingChild();
-    const std::pair<const char*, wk::Wnd*> pages[] = {{"start", &m_Main.m_wndStartPage},
-                                                      {"editor", &m_Main.m_EditorPage},
-                                                      {"converter", &m_Main.m_Converter}};
+    const HWND working = m_Frame.GetWorkingChild();
+    const std::pair<const char*, wk::Wnd*> pages[] = {{"start", &m_Parts.startPage},
+                                                      {"editor", &m_Parts.editorPage},
+                                                      {"converter", &m_Parts.converter}};
     const char* workingName = "";
     for (const auto& [name, page] : pages)
         if (working && working == page->m_hWnd)
@@ -49,14 +49,14 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
     });
     // The converter window: a tool open over this window, else the export window.
     {
-        const CMainDlg* tool = m_Main.GetToolWindow();
-        const CMainDlg* converter = tool && tool->m_hWnd ? tool : &m_Main.m_Converter;
+        const CMainDlg* tool = m_Parts.tools.GetToolWindow();
+        const CMainDlg* converter = tool && tool->m_hWnd ? tool : &m_Parts.converter;
         w.Object("converter", [&] { converter->Describe(w); });
     }
     w.Key("docking");
-    m_Main.m_EditorPage.DescribeDocking(w);
+    m_Parts.editorPage.DescribeDocking(w);
     w.Key("explorer");
-    m_Main.m_EditorPage.DescribeExplorer(w);
+    m_Parts.editorPage.DescribeExplorer(w);
     {
         CSceneDlg* scene = GetSceneDlg();
         w.Object("play_command", [&] {
@@ -79,7 +79,7 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
             else
                 w.Null(name);
         };
-        tips("main", m_Main.m_pCommandBars);
+        tips("main", m_Frame.GetCommandBars());
         CSceneDlg* scene = GetSceneDlg();
         tips("scene", scene && scene->IsWindow() ? scene->GetCommandBars() : nullptr);
         auto* timeline = dynamic_cast<timeline::CTimeLineManager*>(settings::GetTimeLineManager());
@@ -87,16 +87,15 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
         timeline::CTimeLineManager* keys = timeline ? timeline->GetKeyEditorManager() : nullptr;
         tips("key_editor", keys && keys != timeline ? keys->GetCommandBars() : nullptr);
     });
-    w.Bool("trackingMode", m_Main.IsTrackingMode())
+    w.Bool("trackingMode", m_Parts.moveMaps.IsTrackingMode())
         .Bool("trackingRunning", editor::GetEditorContext().TrackingRunning.load());
-    w.Bool("in_tray", m_Main.IsInTray()).Object("tray", [&] {
-        w.Bool("shown", m_Main.m_TrayIcon.IsShown())
-            .Bool("embedded", m_Main.m_TrayIcon.IsEmbedded());
+    w.Bool("in_tray", m_Parts.tray.IsInTray()).Object("tray", [&] {
+        w.Bool("shown", m_Parts.trayIcon.IsShown()).Bool("embedded", m_Parts.trayIcon.IsEmbedded());
     });
     w.Object("status", [&] {
-        w.Int("id", m_Main.m_wndStatusBar.m_hWnd).Array("panes", [&] {
-            auto* s = m_Main.m_wndStatusBar.m_hWnd
-                          ? wk::GetControlState<wk::StatusBarState>(m_Main.m_wndStatusBar.m_hWnd)
+        w.Int("id", m_Parts.statusBar.m_hWnd).Array("panes", [&] {
+            auto* s = m_Parts.statusBar.m_hWnd
+                          ? wk::GetControlState<wk::StatusBarState>(m_Parts.statusBar.m_hWnd)
                           : nullptr;
             for (int i = 0; s && i < int(s->panes.size()); ++i) {
                 const auto& p = s->panes[std::size_t(i)];
@@ -105,13 +104,13 @@ void CMainWindowAutomation::DescribeUi(CJsonWriter& w) {
                     .String("text", p.text)
                     .Bool("visible", p.visible)
                     .Int("checked", p.checked)
-                    .Rect("rect", m_Main.m_wndStatusBar.GetItemRect(i))
+                    .Rect("rect", m_Parts.statusBar.GetItemRect(i))
                     .EndObject();
             }
         });
     });
-    if (m_Main.m_Showcase)
-        m_Main.m_Showcase->Describe(w);
+    if (m_Showcase)
+        m_Showcase->Describe(w);
     if (const CSceneDlg* scene = GetSceneDlg())
         scene->Describe(w);
     if (const CMediaPlayerDlg* player = CMediaPlayerDlg::GetOpen(); player && player->IsWindow())
@@ -143,7 +142,7 @@ void CMainWindowAutomation::DescribeModel(CJsonWriter& w) {
     // The current scene's objects as the canvas shows them.
     if (CSceneDlg* scene = GetSceneDlg(); scene && scene->GetCanvasView().IsWindow())
         parts.objects = [scene](CJsonWriter& out) { scene->GetCanvasView().DescribeObjects(out); };
-    parts.explorer = [this](CJsonWriter& out) { m_Main.m_Files.TreeModel().Describe(out); };
+    parts.explorer = [this](CJsonWriter& out) { m_Parts.files.TreeModel().Describe(out); };
     qc::ui::DescribeModel(w, parts);
 }
 

@@ -54,6 +54,12 @@ public:
     virtual wk::CommandBar* FindEditorPageBarControl(UINT barId) = 0;
     virtual wk::CommandBar* FindTimelineBarControl(UINT barId) = 0;
     virtual wk::CommandBar* FindSceneBarControl(UINT barId) = 0;
+    // The page switch by ribbon tab id; false when the tab cannot be selected.
+    virtual bool SelectTab(UINT id) = 0;
+    // Ends the program as a quit asks: the windows and boxes open in loops of their own first.
+    virtual void RequestQuit() = 0;
+    // The window of the working area that is shown (0: none).
+    virtual HWND GetWorkingChild() const = 0;
 };
 
 } // namespace qc::ui

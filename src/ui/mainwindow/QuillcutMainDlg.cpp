@@ -527,7 +527,8 @@ CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool hand
 CQuillcutMainDlg::~CQuillcutMainDlg() {
     wk::PopupBar::CloseAll(); // a drop-down of the ribbon goes with it
     m_Automation.Stop();
-    m_Showcase.reset();
+    if (m_AutomationHost)
+        m_AutomationHost->CloseShowcase();
     if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
     StopHandOver();
@@ -823,7 +824,10 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
 
 IAutomationHost& CQuillcutMainDlg::GetAutomationHost() {
     if (!m_AutomationHost)
-        m_AutomationHost = std::make_unique<CMainWindowAutomation>(*this);
+        m_AutomationHost = std::make_unique<CMainWindowAutomation>(
+            *this,
+            MainWindowParts{m_wndStartPage, m_EditorPage, m_Converter, m_wndStatusBar, m_TrayIcon,
+                            m_Ribbon, m_Files, m_Export, m_MoveMaps, m_Tools, m_Tray});
     return *m_AutomationHost;
 }
 
@@ -1666,7 +1670,8 @@ void CQuillcutMainDlg::OnDestroy() {
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
     m_Automation.Stop();
-    m_Showcase.reset();
+    if (m_AutomationHost)
+        m_AutomationHost->CloseShowcase();
     if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
     StopHandOver();

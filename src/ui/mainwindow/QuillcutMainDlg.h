@@ -278,7 +278,7 @@ public:
     wk::TrayIcon& GetTrayIcon() { return m_TrayIcon; }
     CSplashScreenEx* GetSplash() { return m_pSplash.get(); }
     // The window of the working area that is shown (0: none).
-    HWND GetWorkingChild() const;
+    HWND GetWorkingChild() const override;
 
     std::atomic<std::uint32_t> m_nTaskFlags{0};
     std::atomic<std::uint32_t> m_nStopTask0{1}, m_nStopTask1{1};
@@ -331,7 +331,7 @@ public:
     // What the automation channel asks of this window (made on first use).
     IAutomationHost& GetAutomationHost();
     // The page switch (by ribbon tab id) the automation asks for, among others.
-    bool SelectTab(UINT id);
+    bool SelectTab(UINT id) override;
     // The export's build of the project (and the export window's attachment to it) runs.
     bool IsPreparingExport() const { return m_Export.IsPreparing(); }
     bool IsExportMode() const { return m_Export.IsExportMode(); }
@@ -339,7 +339,7 @@ public:
     // Seconds added to the clock (the automation's "time offset").
     void SetTimeOffset(double seconds) { m_Files.SetTimeOffset(seconds); }
     // Ends the program as a quit asks: the windows and boxes open in loops of their own first.
-    void RequestQuit();
+    void RequestQuit() override;
     double GetTimeOffset() const { return m_Files.GetTimeOffset(); }
 
 protected:
@@ -401,8 +401,6 @@ private:
     wk::CopyDataServer m_copyDataServer;
     CAutomationChannel m_Automation;
     std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
-    std::unique_ptr<CAutomationShowcase> m_Showcase;
-    friend class CMainWindowAutomation;
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
