@@ -39,12 +39,12 @@ base::CApplicationBase* App() {
 } // namespace
 
 void CQuillcutMainDlg::BuildRibbon() {
-    if (!m_pCommandBars)
+    if (!m_Ribbon.m_pCommandBars)
         return;
-    auto& options = m_pCommandBars->GetCommandBarsOptions();
+    auto& options = m_Ribbon.m_pCommandBars->GetCommandBarsOptions();
     (void)options; // keyboard cues follow the desktop's setting
-    LoadKeyboardShortcuts(&m_pCommandBars->GetShortcutManager(), 221, "Main");
-    m_pCommandBars->SetMenuLoader([](UINT id) -> std::unique_ptr<wk::Menu> {
+    LoadKeyboardShortcuts(&m_Ribbon.m_pCommandBars->GetShortcutManager(), 221, "Main");
+    m_Ribbon.m_pCommandBars->SetMenuLoader([](UINT id) -> std::unique_ptr<wk::Menu> {
         auto menu = LoadMenuResource(id);
         return menu ? std::make_unique<wk::Menu>(std::move(*menu)) : nullptr;
     });
@@ -56,26 +56,26 @@ void CQuillcutMainDlg::BuildRibbon() {
     galleries.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
     galleries.dpi = wk::Dpi().x;
     galleries.colorContext = &m_Colors.ColorContext();
-    galleries.loadingAppMenu = &m_bLoadingAppMenu;
-    galleries.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
+    galleries.loadingAppMenu = &m_Ribbon.m_bLoadingAppMenu;
+    galleries.loadingAddObjectMenu = &m_Ribbon.m_bLoadingAddObjectMenu;
     galleries.recentFileList = [this](wk::CommandBar* bar, UINT id, std::string caption) {
         auto list = std::make_unique<RecentFileListControl>(bar, id, std::move(caption), true);
         m_Ribbon.m_pRecentFileList = list.get();
         return std::unique_ptr<wk::BarControl>(std::move(list));
     };
-    m_Galleries.Create(*m_pCommandBars, galleries);
-    m_pCommandBars->SetCreateControlHook(
+    m_Ribbon.m_Galleries.Create(*m_Ribbon.m_pCommandBars, galleries);
+    m_Ribbon.m_pCommandBars->SetCreateControlHook(
         [this](wk::CreateControlRequest& request) { OnRibbonCreateControl(request); });
 
     RibbonFrameInput in;
     in.controlAdded = [this](wk::CommandBar* bar, wk::BarControl* control) {
-        m_Galleries.OnControlAdded(bar, control);
+        m_Ribbon.m_Galleries.OnControlAdded(bar, control);
     };
     in.text = [](UINT id) { return resources::ResourceStore::Current().LoadString(id); };
     in.rightToLeft = App() && App()->IsRightToLeftLanguage();
     in.animation = settings::GetAppParams().EnableRibbonAnimation != 0;
-    in.loadingAppMenu = &m_bLoadingAppMenu;
-    in.loadingAddObjectMenu = &m_bLoadingAddObjectMenu;
+    in.loadingAppMenu = &m_Ribbon.m_bLoadingAppMenu;
+    in.loadingAddObjectMenu = &m_Ribbon.m_bLoadingAddObjectMenu;
     in.colorContext = &m_Colors.ColorContext();
     in.languageText = [](const char* key, std::string& text) {
         return base::CLanguageManager::Instance().TryGetStringByKey(key, text);
@@ -88,7 +88,7 @@ void CQuillcutMainDlg::BuildRibbon() {
     in.languageNumber = App() ? App()->GetCurrentLanguage() : 1;
 
     RibbonLayout layout;
-    BuildRibbonLayout(*m_pCommandBars, in, layout);
+    BuildRibbonLayout(*m_Ribbon.m_pCommandBars, in, layout);
     m_Ribbon.m_pRibbonBar = layout.ribbon;
     if (!m_Ribbon.m_pRibbonBar) {
         QC_LOG_ERROR("The ribbon could not be created");
@@ -117,7 +117,7 @@ void CQuillcutMainDlg::BuildRibbon() {
         QC_LOG_ERROR("The ribbon window could not be created");
         return;
     }
-    m_bRibbonReady = true;
+    m_Ribbon.m_bRibbonReady = true;
     RepositionCommandBars();
 }
 
@@ -137,23 +137,23 @@ bool CQuillcutMainDlg::OnRibbonCreateControl(wk::CreateControlRequest& request) 
         request.control = std::move(c);
         return true;
     }
-    return m_Galleries.OnCreateControl(request);
+    return m_Ribbon.m_Galleries.OnCreateControl(request);
 }
 
 void CQuillcutMainDlg::RepositionCommandBars() {
-    if (m_bRepositioning || !m_bRibbonReady || !m_hWnd || IsIconic())
+    if (m_Ribbon.m_bRepositioning || !m_Ribbon.m_bRibbonReady || !m_hWnd || IsIconic())
         return;
     RECT client{};
     GetClientRect(&client);
     if (client.right <= client.left || client.bottom <= client.top)
         return;
-    m_bRepositioning = true;
+    m_Ribbon.m_bRepositioning = true;
     if (m_Ribbon.m_wndRibbon.m_hWnd && m_Ribbon.m_pRibbonBar) {
         const int height =
             m_Ribbon.m_pRibbonBar->IsVisible() ? m_Ribbon.m_pRibbonBar->GetThickness() : 0;
         m_Ribbon.m_wndRibbon.MoveWindow(0, 0, client.right - client.left, height, TRUE);
     }
-    m_bRepositioning = false;
+    m_Ribbon.m_bRepositioning = false;
 }
 
 void CQuillcutMainDlg::OnRibbonMinimize() {
@@ -161,9 +161,9 @@ void CQuillcutMainDlg::OnRibbonMinimize() {
         return;
     SetRedraw(FALSE);
     m_Ribbon.m_pRibbonBar->SetRibbonMinimized(!m_Ribbon.m_pRibbonBar->IsRibbonMinimized());
-    m_MinimizedRibbon = m_Ribbon.m_pRibbonBar->IsRibbonMinimized();
+    m_Ribbon.m_MinimizedRibbon = m_Ribbon.m_pRibbonBar->IsRibbonMinimized();
     auto& params = settings::GetAppParams();
-    params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
+    params.MinimizedRibbon = m_Ribbon.m_MinimizedRibbon ? 1 : 0;
     SetRedraw(TRUE);
     RECT client{};
     GetClientRect(&client);
@@ -257,8 +257,8 @@ BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
         const bool pageShown = m_EditorPage.m_hWnd && (m_EditorPage.GetStyle() & wk::WS_VISIBLE);
         const bool plays = context.SceneWindow && context.SceneWindow->IsPlaying();
         const bool editing = m_Services.textEditing && m_Services.textEditing();
-        if (MayTranslateShortcut(m_pCommandBars != nullptr, m_EditorPage.m_hWnd != 0, pageShown,
-                                 plays, editing) &&
+        if (MayTranslateShortcut(m_Ribbon.m_pCommandBars != nullptr, m_EditorPage.m_hWnd != 0,
+                                 pageShown, plays, editing) &&
             (msg->message == wk::WM_KEYDOWN || msg->message == wk::WM_SYSKEYDOWN)) {
             BYTE modifiers = wk::FVIRTKEY;
             if (app && (app->KeyState(wk::VK_CONTROL) & 0x8000))
@@ -267,8 +267,8 @@ BOOL CQuillcutMainDlg::PreTranslateMessage(wk::MSG* msg) {
                 modifiers |= wk::FSHIFT;
             if (app && (app->KeyState(wk::VK_MENU) & 0x8000))
                 modifiers |= wk::FALT;
-            const UINT command =
-                m_pCommandBars->GetShortcutManager().TranslateKey(UINT(msg->wParam), modifiers);
+            const UINT command = m_Ribbon.m_pCommandBars->GetShortcutManager().TranslateKey(
+                UINT(msg->wParam), modifiers);
             if (command) {
                 PostMessage(wk::WM_COMMAND, wk::MAKEWPARAM(int(command), 0), 0);
                 return TRUE;
@@ -310,7 +310,7 @@ wk::CommandBar* CQuillcutMainDlg::FindSceneBarControl(UINT barId) {
 }
 
 wk::BarControl* CQuillcutMainDlg::FindRibbonControl(UINT id) const {
-    return m_pCommandBars ? m_pCommandBars->FindControl(id) : nullptr;
+    return m_Ribbon.m_pCommandBars ? m_Ribbon.m_pCommandBars->FindControl(id) : nullptr;
 }
 
 void CQuillcutMainDlg::RememberObjectDefaults(::CBaseObject* object) {

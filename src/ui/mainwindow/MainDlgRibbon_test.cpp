@@ -124,7 +124,7 @@ TEST_F(MainRibbonTest, StartBuildsTheRibbonAboveTheWorkingArea) {
     ASSERT_NE(ribbon, nullptr);
     EXPECT_EQ(ribbon->GetSelectedTab(), d->GetRibbon().m_pTabProjects);
     EXPECT_EQ(d->m_Colors.ColorContext(), 0);
-    EXPECT_TRUE(d->m_bRibbonReady);
+    EXPECT_TRUE(d->GetRibbon().m_bRibbonReady);
     ASSERT_NE(d->GetRibbon().m_pExportFormatGroups[15], nullptr);
     EXPECT_EQ(d->m_Export.GetTabTexts().tabCaption, "Export project");
     EXPECT_EQ(d->m_Export.GetTabTexts().sceneTooltip, "Export scene and create output video file");

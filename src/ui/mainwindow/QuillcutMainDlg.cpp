@@ -520,15 +520,17 @@ WK_ON_MESSAGE(kAutomationMessage, OnAutomation)
 WK_END_MESSAGE_MAP()
 
 CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool handOver)
-    : wk::Dialog(IDD_MAIN_WINDOW), m_orderlyClose(std::move(orderlyClose)), m_handOver(handOver) {
+    : wk::Dialog(IDD_MAIN_WINDOW) {
+    m_Close.m_orderlyClose = std::move(orderlyClose);
+    m_HandOver.m_handOver = handOver;
     RegisterMainWindowTemplates();
 }
 
 CQuillcutMainDlg::~CQuillcutMainDlg() {
     wk::PopupBar::CloseAll(); // a drop-down of the ribbon goes with it
-    m_Automation.Stop();
-    if (m_AutomationHost)
-        m_AutomationHost->CloseShowcase();
+    m_Auto.m_Automation.Stop();
+    if (m_Auto.m_AutomationHost)
+        m_Auto.m_AutomationHost->CloseShowcase();
     if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
     StopHandOver();
@@ -550,8 +552,8 @@ CQuillcutMainDlg::~CQuillcutMainDlg() {
 }
 
 void CQuillcutMainDlg::EnableAutomation(std::string socketPath) {
-    m_AutomationWanted = true;
-    m_AutomationPath = std::move(socketPath);
+    m_Auto.m_AutomationWanted = true;
+    m_Auto.m_AutomationPath = std::move(socketPath);
 }
 
 std::string CQuillcutMainDlg::CommandBarsProfileName() const {
@@ -651,8 +653,8 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         links.runUpdater = [this] { m_Tools.OnCheckForUpdates(); };
         SetRibbonLinkServices(std::move(links));
     }
-    m_CommandBarsStore = std::make_unique<wk::CommandBars>(this);
-    m_pCommandBars = m_CommandBarsStore.get();
+    m_Ribbon.m_CommandBarsStore = std::make_unique<wk::CommandBars>(this);
+    m_Ribbon.m_pCommandBars = m_Ribbon.m_CommandBarsStore.get();
     // The pictures first: the toolkit's status bar and ribbon take each button's picture as it
     // is built.
     SplashText("Load images, icons and cursors");
@@ -675,24 +677,24 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
     // The timeline, key-point editor and pane picture lists come with their windows.
     LoadInterfacePictures(wk::ImageManager::Global(), nullptr, nullptr, nullptr,
                           GetIconThemeSuffix());
-    if (m_pCommandBars) {
+    if (m_Ribbon.m_pCommandBars) {
         const bool accelTips = settings::GetAppParams().ShowToolBarAccelTips != 0;
-        auto& options = m_pCommandBars->GetCommandBarsOptions();
+        auto& options = m_Ribbon.m_pCommandBars->GetCommandBarsOptions();
         options.keyboardTips = options.shortcutsInTips = accelTips;
-        auto& tips = m_pCommandBars->GetToolTipContext();
+        auto& tips = m_Ribbon.m_pCommandBars->GetToolTipContext();
         tips.style = 5;
         tips.titleAndDescription = true;
         tips.images = true;
         tips.margin = RECT{2, 2, 2, 2};
         tips.maxWidth = 180 * wk::Dpi().x / 96;
         tips.initialDelay = 900;
-        LoadCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());
+        LoadCommandBarsState(m_Ribbon.m_pCommandBars, CommandBarsProfileName().c_str());
         m_Ribbon.m_wndRibbon.Refresh();
     }
     SplashText("Restore window placement");
     RestoreWindowPlacement();
     if (m_Ribbon.m_pRibbonBar)
-        m_Ribbon.m_pRibbonBar->SetRibbonMinimized(m_MinimizedRibbon);
+        m_Ribbon.m_pRibbonBar->SetRibbonMinimized(m_Ribbon.m_MinimizedRibbon);
     LayoutStatusBar();
     RepositionCommandBars();
 
@@ -808,27 +810,28 @@ BOOL CQuillcutMainDlg::OnInitDialog() {
         manager->SetWindow(this);
     // The hand-over channel holds this process's id; a second instance finds it by the fixed name
     // and connects to the listener's socket beside it.
-    if (m_handOver)
+    if (m_HandOver.m_handOver)
         StartHandOver();
-    if (m_AutomationWanted) {
-        const std::string path =
-            m_AutomationPath.empty() ? CAutomationChannel::DefaultSocketPath() : m_AutomationPath;
-        if (!m_Automation.Start(path, m_hWnd, &GetAutomationHost()))
+    if (m_Auto.m_AutomationWanted) {
+        const std::string path = m_Auto.m_AutomationPath.empty()
+                                     ? CAutomationChannel::DefaultSocketPath()
+                                     : m_Auto.m_AutomationPath;
+        if (!m_Auto.m_Automation.Start(path, m_hWnd, &GetAutomationHost()))
             QC_LOG_ERROR("Automation channel not opened");
     }
-    if (m_closeRequestProbe)
+    if (m_Close.m_closeRequestProbe)
         SetTimer(kCloseRequestTimer, 100);
     qc::appbase::SetAppStarted(true);
     return TRUE;
 }
 
 IAutomationHost& CQuillcutMainDlg::GetAutomationHost() {
-    if (!m_AutomationHost)
-        m_AutomationHost = std::make_unique<CMainWindowAutomation>(
+    if (!m_Auto.m_AutomationHost)
+        m_Auto.m_AutomationHost = std::make_unique<CMainWindowAutomation>(
             *this,
             MainWindowParts{m_wndStartPage, m_EditorPage, m_Converter, m_wndStatusBar, m_TrayIcon,
                             m_Ribbon, m_Files, m_Export, m_MoveMaps, m_Tools, m_Tray});
-    return *m_AutomationHost;
+    return *m_Auto.m_AutomationHost;
 }
 
 void CQuillcutMainDlg::CenterOnScreen() {
@@ -851,11 +854,11 @@ void CQuillcutMainDlg::ResetPlaybackStatus() {
     if (!m_wndStatusBar.m_hWnd)
         return;
     const std::string texts[7] = {"",
-                                  m_strPositionLabel,
+                                  m_StatusLabels.m_strPositionLabel,
                                   "00:00:00.000",
-                                  m_strSelStartLabel,
+                                  m_StatusLabels.m_strSelStartLabel,
                                   "00:00:00.000",
-                                  m_strSelEndLabel,
+                                  m_StatusLabels.m_strSelEndLabel,
                                   "00:00:00.000"};
     for (int i = 0; i < 7; ++i)
         m_wndStatusBar.SetPaneText(i, texts[i]);
@@ -866,15 +869,15 @@ void CQuillcutMainDlg::CreateStatusBar() {
         return;
     const UINT separators[7] = {0, 0, 0, 0, 0, 0, 0};
     m_wndStatusBar.SetIndicators(separators, 7);
-    m_strPositionLabel = LoadText(21150, "Position") + ":";
-    m_strSelStartLabel = LoadText(21151, "Start selection") + ":";
-    m_strSelEndLabel = LoadText(21152, "End selection") + ":";
+    m_StatusLabels.m_strPositionLabel = LoadText(21150, "Position") + ":";
+    m_StatusLabels.m_strSelStartLabel = LoadText(21151, "Start selection") + ":";
+    m_StatusLabels.m_strSelEndLabel = LoadText(21152, "End selection") + ":";
     const std::string texts[7] = {"",
-                                  m_strPositionLabel,
+                                  m_StatusLabels.m_strPositionLabel,
                                   "00:00:00.000 ",
-                                  m_strSelStartLabel,
+                                  m_StatusLabels.m_strSelStartLabel,
                                   "00:00:00.000 ",
-                                  m_strSelEndLabel,
+                                  m_StatusLabels.m_strSelEndLabel,
                                   "00:00:00.000  "};
     m_wndStatusBar.SetPaneInfo(0, 0, wk::SBPS_STRETCH, 0);
     for (int i = 0; i < 7; ++i) {
@@ -975,7 +978,7 @@ void CQuillcutMainDlg::RestoreWindowPlacement() {
         MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
         if (placement.maximized)
             ShowWindow(wk::SW_MAXIMIZE);
-        m_MinimizedRibbon = params.MinimizedRibbon != 0;
+        m_Ribbon.m_MinimizedRibbon = params.MinimizedRibbon != 0;
         return;
     }
     if (screen.cx > 0 && screen.cy > 0) {
@@ -988,7 +991,7 @@ void CQuillcutMainDlg::RestoreWindowPlacement() {
             params.MinimizedRibbon = 1;
         MoveWindow(r.left, r.top, r.right - r.left, r.bottom - r.top, FALSE);
     }
-    m_MinimizedRibbon = params.MinimizedRibbon != 0;
+    m_Ribbon.m_MinimizedRibbon = params.MinimizedRibbon != 0;
 }
 
 void CQuillcutMainDlg::SaveWindowPlacement() {
@@ -1003,17 +1006,17 @@ void CQuillcutMainDlg::SaveWindowPlacement() {
 // ---- command bars and status panes ----
 
 void CQuillcutMainDlg::UpdateCommandBars() {
-    ++m_CommandBarUpdates;
+    ++m_Ribbon.m_CommandBarUpdates;
     if (wk::App* app = wk::App::Get())
         app->UpdateCmdUI();
     m_Ribbon.m_wndRibbon.Refresh();
-    m_bUpdatePending = true;
+    m_Ribbon.m_bUpdatePending = true;
 }
 
 void CQuillcutMainDlg::UpdateCommandBarsIfPending() {
-    if (!m_bUpdatePending)
+    if (!m_Ribbon.m_bUpdatePending)
         return;
-    m_bUpdatePending = false;
+    m_Ribbon.m_bUpdatePending = false;
     UpdateCommandBars();
 }
 
@@ -1422,25 +1425,25 @@ std::string HandOverBlockName() {
 }
 
 void CQuillcutMainDlg::StartHandOver() {
-    m_handOverChannel.reset(ipc::SharedChannel::Create(HandOverBlockName(), 8, false));
-    if (!m_handOverChannel) {
+    m_HandOver.m_handOverChannel.reset(ipc::SharedChannel::Create(HandOverBlockName(), 8, false));
+    if (!m_HandOver.m_handOverChannel) {
         QC_LOG_WARNING("Hand-over channel not created");
         return;
     }
-    ipc::MappedFile* file = ipc::SharedChannel::GetFile(m_handOverChannel.get(), 0);
+    ipc::MappedFile* file = ipc::SharedChannel::GetFile(m_HandOver.m_handOverChannel.get(), 0);
     void* view = file ? file->GetView(0) : nullptr;
     if (view) {
         const std::uint64_t pid = std::uint64_t(::getpid());
         std::memcpy(static_cast<char*>(view) + ipc::SharedChannel::DataOffset(), &pid, sizeof pid);
     }
     const std::string socketPath = wk::CopyDataSocketPath(kHandOverChannelName);
-    if (socketPath.empty() || !m_copyDataServer.Start(socketPath, m_hWnd))
+    if (socketPath.empty() || !m_HandOver.m_copyDataServer.Start(socketPath, m_hWnd))
         QC_LOG_WARNING("Hand-over listener not started");
 }
 
 LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* record) {
     auto& context = editor::GetEditorContext();
-    if (m_Closing || !context.CanvasEditor || (m_nTaskFlags.load() & 1))
+    if (m_Close.m_Closing || !context.CanvasEditor || (m_nTaskFlags.load() & 1))
         return kHandOverBusy;
     if (context.CurrentScene && context.IsScenePlaybackBusy())
         return kHandOverBusy;
@@ -1452,14 +1455,14 @@ LRESULT CQuillcutMainDlg::OnCopyData(wk::Wnd* /*sender*/, wk::COPYDATASTRUCT* re
 }
 
 void CQuillcutMainDlg::StopHandOver() {
-    m_copyDataServer.Stop();
-    m_handOverChannel.reset();
+    m_HandOver.m_copyDataServer.Stop();
+    m_HandOver.m_handOverChannel.reset();
 }
 
 // ---- closing ----
 
 void CQuillcutMainDlg::OnClose() {
-    if (m_Closing)
+    if (m_Close.m_Closing)
         return;
     // A running analysis holds the map project: it stops first and the close comes after it.
     if (editor::GetEditorContext().TrackingRunning.load()) {
@@ -1478,19 +1481,19 @@ void CQuillcutMainDlg::OnClose() {
         m_nStopTask0.exchange(1);
         m_Converter.m_bAbortConversion.exchange(1);
         SetTimer(kRetryCloseTimer, 100);
-        m_RetryCloseTimerRunning = true;
+        m_Close.m_RetryCloseTimerRunning = true;
         return;
     }
     CloseApplication(false);
 }
 
 void CQuillcutMainDlg::CloseApplication(bool confirmed) {
-    if (m_Closing)
+    if (m_Close.m_Closing)
         return;
     m_Converter.NotifyClosing(confirmed);
     bool asked = confirmed;
     auto* manager = project::GetProjectsManager();
-    for (int i = 0; manager && !m_bSignalClose && i < manager->GetProjectCount(); ++i) {
+    for (int i = 0; manager && !m_Close.m_bSignalClose && i < manager->GetProjectCount(); ++i) {
         project::ProjectRef project = manager->GetProjectAt(i);
         if (!project || !project->IsModified())
             continue;
@@ -1552,10 +1555,10 @@ void CQuillcutMainDlg::CloseApplication(bool confirmed) {
     if (manager)
         manager->CloseAllProjects();
     m_nTaskFlags.fetch_or(0x80);
-    m_Closing = true;
+    m_Close.m_Closing = true;
     QC_LOG_INFO("Close sequence done: waiting for the converter's tasks");
     SetTimer(kCloseTimer, 100);
-    m_CloseTimerRunning = true;
+    m_Close.m_CloseTimerRunning = true;
 }
 
 void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
@@ -1566,7 +1569,7 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
             m_Converter.m_bAbortConversion.exchange(1);
         } else {
             KillTimer(kRetryCloseTimer);
-            m_RetryCloseTimerRunning = false;
+            m_Close.m_RetryCloseTimerRunning = false;
             CloseApplication(true);
         }
     } else if (id == kCloseTimer) {
@@ -1586,7 +1589,7 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
             m_bInTimer = false;
         }
     } else if (id == kCloseRequestTimer) {
-        if (m_closeRequestProbe && m_closeRequestProbe()) {
+        if (m_Close.m_closeRequestProbe && m_Close.m_closeRequestProbe()) {
             // Boxes and dialogs still open are cancelled first; the close follows at the next
             // tick, once their loops have ended.
             if (!wk::OpenModals::Get().Empty())
@@ -1595,8 +1598,8 @@ void CQuillcutMainDlg::OnTimer(UINT_PTR id) {
                 BeginOrderlyClose();
         }
     } else if (id == kCachingIdleTimer) {
-        if (m_AutomationHost)
-            m_AutomationHost->CheckCachingIdle();
+        if (m_Auto.m_AutomationHost)
+            m_Auto.m_AutomationHost->CheckCachingIdle();
     } else if (id == kQuitAfterModalsTimer) {
         // A window that a cancelled one opened on its way out is cancelled in turn.
         if (!wk::OpenModals::Get().Empty()) {
@@ -1625,16 +1628,16 @@ void CQuillcutMainDlg::FinishClosing() {
     StopHandOver();
     KillTimer(kCloseTimer);
     KillTimer(kRetryCloseTimer);
-    m_CloseTimerRunning = m_RetryCloseTimerRunning = false;
+    m_Close.m_CloseTimerRunning = m_Close.m_RetryCloseTimerRunning = false;
     auto& params = settings::GetAppParams();
     // The saved bar layout is always the expanded ribbon's; the setting keeps the user's choice.
     if (m_Ribbon.m_pRibbonBar) {
-        m_MinimizedRibbon = m_Ribbon.m_pRibbonBar->IsRibbonMinimized();
-        if (m_MinimizedRibbon)
+        m_Ribbon.m_MinimizedRibbon = m_Ribbon.m_pRibbonBar->IsRibbonMinimized();
+        if (m_Ribbon.m_MinimizedRibbon)
             m_Ribbon.m_pRibbonBar->SetRibbonMinimized(false);
     }
-    params.MinimizedRibbon = m_MinimizedRibbon ? 1 : 0;
-    SaveCommandBarsState(m_pCommandBars, CommandBarsProfileName().c_str());
+    params.MinimizedRibbon = m_Ribbon.m_MinimizedRibbon ? 1 : 0;
+    SaveCommandBarsState(m_Ribbon.m_pCommandBars, CommandBarsProfileName().c_str());
     SaveWindowPlacement();
     if (m_Services.saveSettings)
         m_Services.saveSettings();
@@ -1642,36 +1645,36 @@ void CQuillcutMainDlg::FinishClosing() {
     if (!m_Cloud.WaitForCloudCheck(std::chrono::seconds(3)))
         QC_LOG_INFO("Cloud check still running at the close");
     QC_LOG_INFO("Main window closed");
-    if (m_orderlyClose)
-        m_orderlyClose();
+    if (m_Close.m_orderlyClose)
+        m_Close.m_orderlyClose();
     OnOK();
 }
 
 void CQuillcutMainDlg::BeginOrderlyClose() {
-    if (m_Closing)
+    if (m_Close.m_Closing)
         return;
     KillTimer(kCloseRequestTimer);
     // A signal asks for the close without questions that nobody could answer, and without
     // saving: the projects stay as their files have them.
-    m_bSignalClose = true;
+    m_Close.m_bSignalClose = true;
     CloseApplication(true);
-    if (!m_Closing) {
+    if (!m_Close.m_Closing) {
         // A save question was cancelled: the close request is kept for the next tick.
         SetTimer(kCloseRequestTimer, 100);
     }
 }
 
 void CQuillcutMainDlg::OnOK() {
-    m_Automation.Stop();
+    m_Auto.m_Automation.Stop();
     EndDialog(wk::IDOK);
 }
 
 void CQuillcutMainDlg::OnDestroy() {
     if (auto* manager = project::GetProjectsManager(); manager && manager->GetWindow() == this)
         manager->SetWindow(nullptr);
-    m_Automation.Stop();
-    if (m_AutomationHost)
-        m_AutomationHost->CloseShowcase();
+    m_Auto.m_Automation.Stop();
+    if (m_Auto.m_AutomationHost)
+        m_Auto.m_AutomationHost->CloseShowcase();
     if (wk::App* app = wk::AfxGetApp(); app && app->m_pMainWnd == this)
         app->m_pMainWnd = nullptr;
     StopHandOver();
@@ -1682,7 +1685,7 @@ void CQuillcutMainDlg::OnDestroy() {
 // ---- automation ----
 
 LRESULT CQuillcutMainDlg::OnAutomation(WPARAM w, LPARAM) {
-    m_Automation.OnMessage(w);
+    m_Auto.m_Automation.OnMessage(w);
     return 0;
 }
 

@@ -192,7 +192,41 @@ std::string LoadText(UINT id, const char* english);
 INT_PTR AskProjectMessage(UINT id, const char* english, DWORD flags, const std::string& text,
                           wk::Wnd* owner);
 
+// The main window's close sequence: the application's orderly-close call, the probe of a close a
+// signal asked for, whether that close was asked (no questions, nothing saved), whether the
+// sequence reached its end, and its two timers.
+struct MainWindowClose {
+    std::function<void()> m_orderlyClose;
+    std::function<bool()> m_closeRequestProbe;
+    bool m_bSignalClose = false;
+    bool m_Closing = false;
+    bool m_CloseTimerRunning = false;
+    bool m_RetryCloseTimerRunning = false;
+};
+
+// The hand-over of projects from a second instance: whether this instance offers it, the
+// published channel and the server of its records.
+struct MainWindowHandOver {
+    bool m_handOver = true;
+    ipc::SharedChannelPtr m_handOverChannel;
+    wk::CopyDataServer m_copyDataServer;
+};
+
 class CMainWindowAutomation;
+
+// The automation channel: whether it opens at the end of the start and on which socket, the
+// channel and the host answering it (made on first use).
+struct MainWindowAutomationState {
+    bool m_AutomationWanted = false;
+    std::string m_AutomationPath;
+    CAutomationChannel m_Automation;
+    std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
+};
+
+// The labels of the status bar's position and selection panes.
+struct MainStatusLabels {
+    std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
+};
 
 class CQuillcutMainDlg : public wk::Dialog,
                          public project::IProjectWindow,
@@ -215,7 +249,7 @@ public:
     }
     // Opens the automation channel at the end of the start.
     void EnableAutomation(std::string socketPath = {});
-    CAutomationChannel& GetAutomationChannel() { return m_Automation; }
+    CAutomationChannel& GetAutomationChannel() { return m_Auto.m_Automation; }
 
     BOOL OnInitDialog() override;
     // Enter and Escape never close the window.
@@ -263,14 +297,14 @@ public:
     // Looked at every 100 ms from the end of the start: true begins the orderly close (a request
     // from a signal, which cannot reach the window directly).
     void SetCloseRequestProbe(std::function<bool()> probe) {
-        m_closeRequestProbe = std::move(probe);
+        m_Close.m_closeRequestProbe = std::move(probe);
     }
 
-    bool IsHandOverPublished() const { return m_handOverChannel != nullptr; }
+    bool IsHandOverPublished() const { return m_HandOver.m_handOverChannel != nullptr; }
     bool IsInitDialogDone() const { return m_InitDialogDone; }
-    bool IsClosing() const { return m_Closing; }
+    bool IsClosing() const { return m_Close.m_Closing; }
     bool IsInTray() const { return m_Tray.IsInTray(); }
-    int GetCommandBarUpdates() const { return m_CommandBarUpdates; }
+    int GetCommandBarUpdates() const { return m_Ribbon.m_CommandBarUpdates; }
     wk::StatusBar& GetStatusBar() { return m_wndStatusBar; }
     CThemedFrame<CWelcomePage>& GetStartPage() { return m_wndStartPage; }
     CQuillcutDlg& GetEditorPage() { return m_EditorPage; }
@@ -296,11 +330,11 @@ public:
     BOOL PreTranslateMessage(wk::MSG* msg) override;
     // While the export window converts, only the commands that steer the run get through.
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
-    wk::CommandBars* GetCommandBars() const override { return m_pCommandBars; }
+    wk::CommandBars* GetCommandBars() const override { return m_Ribbon.m_pCommandBars; }
     wk::RibbonBar* GetRibbonBar() const { return m_Ribbon.m_pRibbonBar; }
     // The ribbon's bar, tabs and groups.
     CMainRibbon& GetRibbon() { return m_Ribbon; }
-    RibbonGalleries& GetGalleries() { return m_Galleries; }
+    RibbonGalleries& GetGalleries() { return m_Ribbon.m_Galleries; }
     // The command bars' create-control hook: galleries, sliders and sub-menu ids in place of the
     // items of menus turned into drop-downs. True when it changed the id or gave the control.
     bool OnRibbonCreateControl(wk::CreateControlRequest& request);
@@ -323,10 +357,6 @@ public:
     void OnUpdateTrackingCommands(wk::CmdUI* ui);
     // Tool, object, chart and zoom commands: the scene window's rules unless busy.
     void OnUpdateSceneToolCommands(wk::CmdUI* ui);
-
-    bool m_bLoadingAppMenu = false;
-    bool m_bLoadingAddObjectMenu = false;
-    bool m_bRibbonReady = false;
 
     // What the automation channel asks of this window (made on first use).
     IAutomationHost& GetAutomationHost();
@@ -378,29 +408,16 @@ private:
     std::string CommandBarsProfileName() const;
 
     MainWindowServices m_Services;
-    std::function<void()> m_orderlyClose;
-    std::function<bool()> m_closeRequestProbe;
-    // The close a signal asked for: no questions, nothing saved.
-    bool m_bSignalClose = false;
-    bool m_handOver = true;
-    bool m_Closing = false; // the close sequence reached its end
     bool m_InitDialogDone = false;
     bool m_PostStartPending = true;
     bool m_bInTimer = false;
-    bool m_bUpdatePending = false;
-    bool m_CloseTimerRunning = false;
-    bool m_RetryCloseTimerRunning = false;
-    bool m_AutomationWanted = false;
-    bool m_MinimizedRibbon = false;
-    int m_CommandBarUpdates = 0;
-    std::string m_AutomationPath;
     std::recursive_mutex m_Lock;
     std::chrono::steady_clock::time_point m_LastHousekeeping{};
-    std::string m_strPositionLabel, m_strSelStartLabel, m_strSelEndLabel;
-    ipc::SharedChannelPtr m_handOverChannel;
-    wk::CopyDataServer m_copyDataServer;
-    CAutomationChannel m_Automation;
-    std::unique_ptr<CMainWindowAutomation> m_AutomationHost;
+    // The status bar's labels of the position and the selection.
+    MainStatusLabels m_StatusLabels;
+    MainWindowHandOver m_HandOver;
+    MainWindowAutomationState m_Auto;
+    MainWindowClose m_Close;
     wk::StatusBar m_wndStatusBar;
     CThemedFrame<CWelcomePage> m_wndStartPage;
     CQuillcutDlg m_EditorPage;
@@ -418,7 +435,7 @@ private:
 
 public:
     // The project files, the project commands (the start page's owner) and the export view.
-    CProjectFiles m_Files{m_Services, *this, m_EditorPage, m_MoveMaps, m_Galleries};
+    CProjectFiles m_Files{m_Services, *this, m_EditorPage, m_MoveMaps, m_Ribbon.m_Galleries};
     CProjectCommands m_Commands{m_Services, *this, m_Files, m_Export};
     CExportCommands m_Export{m_Services,  *this,        m_Files,     m_Ribbon,
                              m_Converter, m_EditorPage, m_nTaskFlags};
@@ -435,7 +452,7 @@ public:
     // The sibling programs, the updater, the About box and the module windows.
     CToolLauncher m_Tools{m_Services, *this};
     // The drawing tools' colours and style presets.
-    CToolColorCommands m_Colors{m_Services, *this, m_Files, m_Galleries};
+    CToolColorCommands m_Colors{m_Services, *this, m_Files, m_Ribbon.m_Galleries};
     // The cloud commands, hidden until the cloud check allows them.
     CCloudCommands m_Cloud{*this};
     // The zoom and opacity controls and the bar toggles.
@@ -447,11 +464,7 @@ public:
 
 private:
     std::chrono::steady_clock::time_point m_LastStatusUpdate{};
-    std::unique_ptr<wk::CommandBars> m_CommandBarsStore;
-    wk::CommandBars* m_pCommandBars = nullptr;
-    RibbonGalleries m_Galleries;
     CMainRibbon m_Ribbon;
-    bool m_bRepositioning = false;
 };
 
 // The main window as the application base runs it.
