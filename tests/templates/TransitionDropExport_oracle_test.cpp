@@ -3,6 +3,8 @@
 // qcexport from the project as the program saves it, judged with ffmpeg: in the overlap's middle
 // frame each clip shows in part, and the preview's frame is the export's. Effect templates
 // dropped on a clip as the timeline's drop makes them.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -223,6 +225,113 @@ TEST_F(ShippedTemplates, EveryTransitionOnAnOverlapExportsAsItPreviews) {
     }
 }
 
+// Two clips end to end, the transition dropped beside their junction as the timeline's drop puts
+// it there: the second clip's own opening, or the first clip's own closing, of the default second,
+// with no clip to hand over to. Over the whole mix the export draws the preview's frames, and the
+// clip is not whole in it.
+TEST_F(ShippedTemplates, EveryTransitionOnAJunctionExportsAsItPreviews) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string ffmpeg = test::FindTool("ffmpeg");
+    const std::string plain = MakeProject("junction", R"({"frameRate": 25, "width": 64,
+ "height": 48, "frames": 110, "layers": [{"title": "J", "objects": [
+  {"id": "P", "title": "P", "clip": "red.mkv", "start": 0, "duration": 60},
+  {"id": "Q", "title": "Q", "clip": "blue.mkv", "start": 60, "duration": 50}]}]})");
+    const std::string profile = (dir / "ffv1.xml").string();
+    test::WriteFileBytes(profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
+                                  "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" "
+                                  "kind=\"video\" CodecId=\"34\" Width=\"64\" Height=\"48\" "
+                                  "PixelFormat=\"28\" FrameRate=\"25\" /></bag>\n"
+                                  "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
+    constexpr int kLength = 25;
+    const std::size_t frameBytes = std::size_t(kW) * kH * 4;
+    struct Side {
+        const char* clip;
+        int kind, from;
+        bool opening;
+    };
+    const Side sides[] = {{"Q", ui::kTransitionMixIn, 60, true},
+                          {"P", ui::kTransitionMixOut, 60 - kLength, false}};
+
+    int count = 0;
+    for (const catalogue::TemplateRef& t : all) {
+        if (t->m_Type != catalogue::kTemplateTypeTransition)
+            continue;
+        ++count;
+        for (const Side& side : sides) {
+            SCOPED_TRACE(t->GetName() + (side.opening ? " opening" : " closing"));
+            project::ProjectRef project = Open(plain);
+            ASSERT_TRUE(project);
+            CObjectsContainer* c = ContainerOf(*project);
+            ASSERT_NE(c, nullptr);
+            CBaseObject* o = Titled(*c, side.clip);
+            ASSERT_NE(o, nullptr);
+            ASSERT_TRUE(ui::ApplyTransitionToObjects(host, t, o, nullptr, side.kind));
+            // The side without a mix takes the default length, as the drop gives it.
+            if (side.opening)
+                o->SetMix(kLength, std::nullopt);
+            else
+                o->SetMix(std::nullopt, kLength);
+            o->InvalidateFromHere();
+            ASSERT_EQ(side.opening ? o->GetMixSettings()->LeftName : o->GetMixSettings()->RightName,
+                      t->m_NodeUid);
+            std::vector<std::string> previews;
+            for (int f = side.from; f < side.from + kLength; ++f)
+                previews.push_back(Preview(*c, f));
+
+            const std::string name = std::string("junction-") + side.clip + "-" + t->m_SourceUid;
+            const std::string saved = (dir / (name + ".vproj")).string();
+            project::ProjectSaveContext save;
+            save.noBackup = true;
+            save.withProjectData = true;
+            ASSERT_TRUE(project->SaveProject(saved, save));
+            const auto e =
+                test::RunCommand({Tool("qcexport"), "--project", saved, "--join", "--profile",
+                                  profile, "--out-folder", (dir / name).string(), "--force"});
+            ASSERT_EQ(e.exitCode, 0) << e.err;
+            const std::string written = e.out.substr(0, e.out.find('\n'));
+            const auto decoded =
+                test::RunCommand({ffmpeg, "-v", "error", "-i", written, "-vf",
+                                  "select=between(n\\," + std::to_string(side.from) + "\\," +
+                                      std::to_string(side.from + kLength - 1) + ")",
+                                  "-vsync", "0", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+            ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
+            ASSERT_EQ(decoded.out.size(), frameBytes * kLength);
+            const auto frame = [&](int i) {
+                return decoded.out.substr(frameBytes * i, frameBytes);
+            };
+            const auto share = [&](const std::string& f) {
+                return side.opening ? SharesOf(f).blue : SharesOf(f).red;
+            };
+
+            // The mix is drawn: the clip is not whole at the side's end of the mix, nor (but for
+            // an opening that arrives under the clip it takes over from) in its middle.
+            EXPECT_LT(share(frame(side.opening ? 0 : kLength - 1)), 0.9);
+            const bool arrives =
+                t->m_SourceUid != "starter-cross-push" && t->m_SourceUid != "starter-push-up";
+            if (!side.opening || !arrives) {
+                const double middle = share(frame(kLength / 2));
+                EXPECT_TRUE(middle > 0.1 && middle < 0.9) << middle;
+            }
+            // The worst frame of the mix; the diffusion's grains follow the clock, so there only
+            // the shares are compared.
+            int worst = 0, worstFrame = -1;
+            for (int i = 0; i < kLength; ++i) {
+                const Shares s = SharesOf(frame(i)), p = SharesOf(previews[i]);
+                const int d = t->m_SourceUid == "starter-diffuse"
+                                  ? int(std::lround(255 * std::max(std::abs(s.red - p.red),
+                                                                   std::abs(s.blue - p.blue))))
+                                  : LargestDifference(previews[i], frame(i));
+                if (d > worst)
+                    worst = d, worstFrame = i;
+            }
+            EXPECT_LE(worst, t->m_SourceUid == "starter-diffuse" ? 8 : 2)
+                << "at frame " << side.from + worstFrame << ", the export's share "
+                << share(frame(worstFrame)) << ", the preview's " << share(previews[worstFrame]);
+        }
+    }
+    EXPECT_EQ(count, 16);
+}
+
 // A project the program saved with a shipped transition keeps it as a link to the scene kept in
 // the file. Every tool that reads projects opens it and draws the transition as the program does
 // (the tools once refused it as unreadable: they have no template catalogue), and a tool's
@@ -277,8 +386,9 @@ TEST_F(ShippedTemplates, EveryToolOpensAProjectSavedWithATemplateTransition) {
         SCOPED_TRACE(run.args[1] + " " + run.args[2]);
         const auto r = test::RunCommand(run.args);
         ASSERT_EQ(r.exitCode, 0) << r.err;
-        if (!run.picture.empty())
+        if (!run.picture.empty()) {
             EXPECT_LE(LargestDifference(preview, test::ReadFileBytes(run.picture)), 2);
+        }
     }
     // The resaved project still links the transition to its kept scene.
     project::ProjectRef back = Open(resaved);

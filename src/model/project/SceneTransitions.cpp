@@ -113,17 +113,25 @@ void CScene::LinkTransition(const std::vector<std::int32_t>& leftIds,
             }
             continue;
         }
+        // A clip's own opening transition, when no clip before it has handed it over yet: its
+        // side is made alone (a clip before it with the same closing transition makes the pair
+        // and replaces it).
+        if (inLeft && !mix.LeftTransition)
+            if (TransitionRef t = make(*object, 0))
+                mix.LeftTransition = t;
         if (!inRight)
             continue;
         MixNeighbours neighbours;
         object->FindMixNeighbours(&neighbours);
         auto* next = dynamic_cast<CDrawableObject*>(neighbours.Next);
-        if (!next)
-            continue;
         TransitionRef out = make(*object, 1);
         mix.NeighbourTransition = {};
-        if (!out)
+        // Without a clip after it the closing side stands alone.
+        if (!out || !next) {
+            if (out)
+                mix.RightTransition = out;
             continue;
+        }
         mix.RightTransition = out;
         if (TransitionRef in = make(*next, 0)) {
             mix.NeighbourTransition = in;
