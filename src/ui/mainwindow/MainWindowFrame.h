@@ -60,6 +60,8 @@ public:
     virtual void RequestQuit() = 0;
     // The window of the working area that is shown (0: none).
     virtual HWND GetWorkingChild() const = 0;
+    // The start (OnInitDialog) has run to its end.
+    virtual bool IsInitDialogDone() const = 0;
 };
 
 } // namespace qc::ui

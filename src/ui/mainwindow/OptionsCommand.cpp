@@ -359,7 +359,7 @@ void COptionsCommand::RefershStyle(wk::CommandBars* bars, bool redraw) {
 }
 
 void CMainWindowSceneLink::ShowOptions(int page) {
-    m_Main.m_Options.ShowOptions(page);
+    m_Parts.options.ShowOptions(page);
 }
 
 void COptionsCommand::OnSkin(UINT id) {

@@ -1348,6 +1348,12 @@ void CQuillcutMainDlg::PauseCaching(bool pause) {
         m_Services.pauseCaching(pause);
 }
 
+std::unique_ptr<CMainWindowSceneLink> CQuillcutMainDlg::MakeSceneLink() {
+    return std::make_unique<CMainWindowSceneLink>(
+        *this, SceneLinkParts{m_EditorPage, m_Ribbon, m_Text, m_View, m_Export, m_Colors, m_Options,
+                              m_nTaskFlags});
+}
+
 bool CQuillcutMainDlg::HoldsAutoSave() const {
     if (m_nTaskFlags.load() != 0)
         return true;

@@ -213,6 +213,7 @@ struct MainWindowHandOver {
 };
 
 class CMainWindowAutomation;
+class CMainWindowSceneLink;
 
 // The automation channel: whether it opens at the end of the start and on which socket, the
 // channel and the host answering it (made on first use).
@@ -242,11 +243,7 @@ public:
     void SetServices(MainWindowServices services) { m_Services = std::move(services); }
     MainWindowServices& GetServicesForTest() { return m_Services; }
     // The stored style preset of a colour context (0 when none is kept).
-    int GetToolStyle(int context) const {
-        return m_Services.toolStyles && context >= 0 && context < ToolColors::kCategories
-                   ? m_Services.toolStyles[context]
-                   : 0;
-    }
+    int GetToolStyle(int context) const { return m_Colors.GetToolStyle(context); }
     // Opens the automation channel at the end of the start.
     void EnableAutomation(std::string socketPath = {});
     CAutomationChannel& GetAutomationChannel() { return m_Auto.m_Automation; }
@@ -301,7 +298,9 @@ public:
     }
 
     bool IsHandOverPublished() const { return m_HandOver.m_handOverChannel != nullptr; }
-    bool IsInitDialogDone() const { return m_InitDialogDone; }
+    bool IsInitDialogDone() const override { return m_InitDialogDone; }
+    // The link the scene window reaches this window through.
+    std::unique_ptr<CMainWindowSceneLink> MakeSceneLink();
     bool IsClosing() const { return m_Close.m_Closing; }
     bool IsInTray() const { return m_Tray.IsInTray(); }
     int GetCommandBarUpdates() const { return m_Ribbon.m_CommandBarUpdates; }

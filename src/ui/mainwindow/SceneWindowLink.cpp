@@ -45,23 +45,23 @@ void CMainWindowSceneLink::SyncObjectsSelection(bool ensureVisible) {
 }
 
 void CMainWindowSceneLink::UpdateCommandBars() {
-    m_Main.UpdateCommandBars();
+    m_Frame.UpdateCommandBars();
 }
 
 void CMainWindowSceneLink::UpdateTextStyleCombo() {
-    m_Main.m_Text.UpdateTextStyleCombo();
+    m_Parts.text.UpdateTextStyleCombo();
 }
 
 void CMainWindowSceneLink::UpdateZoomPanes() {
-    m_Main.m_View.UpdateZoomPanes();
+    m_Parts.view.UpdateZoomPanes();
 }
 
 bool CMainWindowSceneLink::IsExportMode() const {
-    return m_Main.IsExportMode();
+    return m_Parts.exportView.IsExportMode();
 }
 
 bool CMainWindowSceneLink::IsBusy() const {
-    return (m_Main.m_nTaskFlags.load() & 0x03) != 0 ||
+    return (m_Parts.taskFlags.load() & 0x03) != 0 ||
            editor::GetEditorContext().TrackingRunning.load();
 }
 
@@ -71,29 +71,29 @@ bool CMainWindowSceneLink::IsMoveMapEditing() const {
 }
 
 bool CMainWindowSceneLink::IsStartupComplete() const {
-    return m_Main.IsInitDialogDone();
+    return m_Frame.IsInitDialogDone();
 }
 
 void CMainWindowSceneLink::OnSetMessageString(WPARAM w, LPARAM l) {
-    if (m_Main.IsWindow())
-        m_Main.SendMessage(wk::WM_SETMESSAGESTRING, w, l);
+    if (m_Frame.Window().IsWindow())
+        m_Frame.Window().SendMessage(wk::WM_SETMESSAGESTRING, w, l);
 }
 
 wk::GalleryItems* CMainWindowSceneLink::FindGalleryItems(UINT id) {
-    wk::CommandBars* bars = m_Main.GetCommandBars();
+    wk::CommandBars* bars = m_Frame.GetCommandBars();
     return bars ? bars->GetGalleryItems().Find(id) : nullptr;
 }
 
 void CMainWindowSceneLink::SetColorContext(int context) {
-    m_Main.m_Colors.ColorContext() = context;
+    m_Parts.colors.ColorContext() = context;
 }
 
 int CMainWindowSceneLink::GetColorContext() const {
-    return m_Main.m_Colors.ColorContext();
+    return m_Parts.colors.ColorContext();
 }
 
 RibbonStyleEntry* CMainWindowSceneLink::GetStyleEntry(int context) {
-    const ToolColors& tools = m_Main.GetToolColors();
+    const ToolColors& tools = m_Parts.colors.GetToolColors();
     const int c = std::clamp(context, 0, ToolColors::kCategories - 1);
     const auto colour = [&](int tool, bool& none) {
         const COLORREF value = tools.color[c][tool];
@@ -104,7 +104,7 @@ RibbonStyleEntry* CMainWindowSceneLink::GetStyleEntry(int context) {
     m_Entry.pen = colour(ToolColors::Pen, m_Entry.noPen);
     m_Entry.brush = colour(ToolColors::Brush, m_Entry.noBrush);
     m_Entry.text = colour(ToolColors::Text, m_Entry.noText);
-    m_Entry.preset = m_Main.GetToolStyle(c);
+    m_Entry.preset = m_Parts.colors.GetToolStyle(c);
     return &m_Entry;
 }
 
@@ -112,25 +112,25 @@ void CMainWindowSceneLink::ShowRibbonGroup(RibbonGroup group, bool visible) {
     wk::RibbonGroup* g = nullptr;
     switch (group) {
     case RibbonGroup::LineStyle:
-        g = m_Main.GetRibbon().m_pGroupLineStyle;
+        g = m_Parts.ribbon.m_pGroupLineStyle;
         break;
     case RibbonGroup::RectangleStyle:
-        g = m_Main.GetRibbon().m_pGroupRectangleStyle;
+        g = m_Parts.ribbon.m_pGroupRectangleStyle;
         break;
     case RibbonGroup::EllipseStyle:
-        g = m_Main.GetRibbon().m_pGroupEllipseStyle;
+        g = m_Parts.ribbon.m_pGroupEllipseStyle;
         break;
     case RibbonGroup::Font:
-        g = m_Main.GetRibbon().m_pGroupFont;
+        g = m_Parts.ribbon.m_pGroupFont;
         break;
     case RibbonGroup::Paragraph:
-        g = m_Main.GetRibbon().m_pGroupParagraph;
+        g = m_Parts.ribbon.m_pGroupParagraph;
         break;
     case RibbonGroup::TooltipStyle:
-        g = m_Main.GetRibbon().m_pGroupTooltipStyle;
+        g = m_Parts.ribbon.m_pGroupTooltipStyle;
         break;
     case RibbonGroup::QuickStyle:
-        g = m_Main.GetRibbon().m_pGroupQuickStyle;
+        g = m_Parts.ribbon.m_pGroupQuickStyle;
         break;
     }
     if (g)
@@ -138,17 +138,17 @@ void CMainWindowSceneLink::ShowRibbonGroup(RibbonGroup group, bool visible) {
 }
 
 namespace {
-wk::RibbonTab* ContextTab(CQuillcutMainDlg& main, int classId) {
-    return classId == kClassFreeShape   ? main.GetRibbon().m_pTabFreeShape
-           : classId == kClassCurveLine ? main.GetRibbon().m_pTabCurveLine
+wk::RibbonTab* ContextTab(const CMainRibbon& ribbon, int classId) {
+    return classId == kClassFreeShape   ? ribbon.m_pTabFreeShape
+           : classId == kClassCurveLine ? ribbon.m_pTabCurveLine
                                         : nullptr;
 }
 } // namespace
 
 void CMainWindowSceneLink::HideContextTabs() {
     for (int classId : {kClassFreeShape, kClassCurveLine}) {
-        wk::RibbonTab* tab = ContextTab(m_Main, classId);
-        wk::RibbonBar* ribbon = m_Main.GetRibbonBar();
+        wk::RibbonTab* tab = ContextTab(m_Parts.ribbon, classId);
+        wk::RibbonBar* ribbon = m_Parts.ribbon.m_pRibbonBar;
         if (tab && ribbon && ribbon->GetSelectedTab() == tab)
             SelectDefaultTab();
         if (tab)
@@ -157,34 +157,33 @@ void CMainWindowSceneLink::HideContextTabs() {
 }
 
 bool CMainWindowSceneLink::IsContextTabVisible(int classId) const {
-    const wk::RibbonTab* tab = ContextTab(m_Main, classId);
+    const wk::RibbonTab* tab = ContextTab(m_Parts.ribbon, classId);
     return tab && tab->IsVisible();
 }
 
 void CMainWindowSceneLink::SetContextTabVisible(int classId, bool visible) {
-    if (wk::RibbonTab* tab = ContextTab(m_Main, classId))
+    if (wk::RibbonTab* tab = ContextTab(m_Parts.ribbon, classId))
         tab->SetVisible(visible);
 }
 
 void CMainWindowSceneLink::SelectContextTab(int classId) {
-    wk::RibbonTab* tab = ContextTab(m_Main, classId);
-    if (wk::RibbonBar* ribbon = m_Main.GetRibbonBar(); tab && ribbon)
+    wk::RibbonTab* tab = ContextTab(m_Parts.ribbon, classId);
+    if (wk::RibbonBar* ribbon = m_Parts.ribbon.m_pRibbonBar; tab && ribbon)
         ribbon->SelectTab(ribbon->IndexOfTab(tab));
 }
 
 void CMainWindowSceneLink::SelectDefaultTab() {
-    if (wk::RibbonBar* ribbon = m_Main.GetRibbonBar())
+    if (wk::RibbonBar* ribbon = m_Parts.ribbon.m_pRibbonBar)
         ribbon->SelectTab(0);
 }
 
 void CMainWindowSceneLink::UpdatePropertiesWindow(int mode) {
-    m_Main.GetEditorPage().UpdatePropertiesWindow(mode);
+    m_Parts.editorPage.UpdatePropertiesWindow(mode);
 }
 
 CBaseObject* CMainWindowSceneLink::GetPropertiesObject() const {
-    return m_Main.GetEditorPage().GetPropertiesMode() == 2
-               ? m_Main.GetEditorPage().GetPropertiesObject()
-               : nullptr;
+    return m_Parts.editorPage.GetPropertiesMode() == 2 ? m_Parts.editorPage.GetPropertiesObject()
+                                                       : nullptr;
 }
 
 namespace {
@@ -196,7 +195,7 @@ wk::PGItem* PropertyRow(CQuillcutDlg& page, const std::string& caption) {
 } // namespace
 
 void CMainWindowSceneLink::SetPropertyItem(const std::string& caption, int value) {
-    wk::PGItem* row = PropertyRow(m_Main.GetEditorPage(), caption);
+    wk::PGItem* row = PropertyRow(m_Parts.editorPage, caption);
     if (!row)
         return;
     if (auto* number = dynamic_cast<wk::PGItemNumber*>(row))
@@ -207,12 +206,12 @@ void CMainWindowSceneLink::SetPropertyItem(const std::string& caption, int value
 }
 
 void CMainWindowSceneLink::SetPropertyReadOnly(const std::string& caption, bool readOnly) {
-    if (wk::PGItem* row = PropertyRow(m_Main.GetEditorPage(), caption))
+    if (wk::PGItem* row = PropertyRow(m_Parts.editorPage, caption))
         row->SetReadOnly(readOnly);
 }
 
 void CMainWindowSceneLink::EnableEditor(bool enable, bool includeTimeline) {
-    CQuillcutDlg& page = m_Main.GetEditorPage();
+    CQuillcutDlg& page = m_Parts.editorPage;
     for (UINT id = kFirstEditorPane; id <= kLastEditorPane; ++id) {
         if (id == PaneTimeline && !includeTimeline)
             continue;
@@ -284,7 +283,7 @@ CSceneDlg* AttachSceneWindowToPage(wk::Dialog* page, CQuillcutMainDlg* main) {
     scene->SetMediaSource(&media);
     if (main) {
         static std::unique_ptr<CMainWindowSceneLink> link;
-        link = std::make_unique<CMainWindowSceneLink>(*main);
+        link = main->MakeSceneLink();
         scene->SetMainWindow(link.get());
     }
     // The toolbars' captions: their items in the main menu, when it has them.

@@ -1,7 +1,11 @@
 #pragma once
 // The main window as the scene window reaches it: its command bars, status bar and zoom panes,
 // its busy and start-up states, the export view, the ribbon's colour context, style groups and
-// contextual tabs.
+// contextual tabs. Made by the main window with the frame and the parts it reaches.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
 
 #include "ui/scene/SceneServices.h"
 
@@ -11,11 +15,33 @@ class Dialog;
 
 namespace qc::ui {
 
+class CExportCommands;
+class COptionsCommand;
+class CQuillcutDlg;
 class CQuillcutMainDlg;
+class CRibbonText;
+class CToolColorCommands;
+class CViewCommands;
+class IMainWindowFrame;
+struct CMainRibbon;
+
+// The parts of the main window the scene window reaches.
+struct SceneLinkParts {
+    CQuillcutDlg& editorPage;
+    CMainRibbon& ribbon;
+    CRibbonText& text;
+    CViewCommands& view;
+    CExportCommands& exportView;
+    CToolColorCommands& colors;
+    COptionsCommand& options;
+    // The window's running tasks (bits 0 and 1: a conversion or an export runs).
+    const std::atomic<std::uint32_t>& taskFlags;
+};
 
 class CMainWindowSceneLink : public ISceneMainWindow {
 public:
-    explicit CMainWindowSceneLink(CQuillcutMainDlg& main) : m_Main(main) {}
+    CMainWindowSceneLink(IMainWindowFrame& frame, SceneLinkParts parts)
+        : m_Frame(frame), m_Parts(parts) {}
     void UpdateCommandBars() override;
     // The font boxes follow the selected text.
     void UpdateTextStyleCombo() override;
@@ -56,7 +82,8 @@ public:
     void AddMissingSceneResources() override;
 
 private:
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    SceneLinkParts m_Parts;
     RibbonStyleEntry m_Entry;
 };
 

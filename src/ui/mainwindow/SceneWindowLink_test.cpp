@@ -33,55 +33,55 @@ TEST(SceneWindowLink, RibbonGroupsAndContextTabs) {
         services.screen = SIZE{1920, 1080};
         main->SetServices(services);
         ASSERT_TRUE(main->Create(IDD_MAIN_WINDOW, nullptr));
-        CMainWindowSceneLink link(*main);
+        std::unique_ptr<CMainWindowSceneLink> link = main->MakeSceneLink();
         ASSERT_NE(main->GetRibbon().m_pGroupLineStyle, nullptr);
-        link.ShowRibbonGroup(RibbonGroup::LineStyle, false);
+        link->ShowRibbonGroup(RibbonGroup::LineStyle, false);
         EXPECT_FALSE(main->GetRibbon().m_pGroupLineStyle->IsVisible());
-        link.ShowRibbonGroup(RibbonGroup::QuickStyle, true);
+        link->ShowRibbonGroup(RibbonGroup::QuickStyle, true);
         EXPECT_TRUE(main->GetRibbon().m_pGroupQuickStyle->IsVisible());
-        link.SetColorContext(7);
+        link->SetColorContext(7);
         EXPECT_EQ(main->m_Colors.ColorContext(), 7);
         // The free-shape tab shown and made current; hiding both goes back to the first tab.
-        link.SetContextTabVisible(13, true);
-        EXPECT_TRUE(link.IsContextTabVisible(13));
-        link.SelectContextTab(13);
+        link->SetContextTabVisible(13, true);
+        EXPECT_TRUE(link->IsContextTabVisible(13));
+        link->SelectContextTab(13);
         EXPECT_EQ(main->GetRibbonBar()->GetSelectedTab(), main->GetRibbon().m_pTabFreeShape);
-        link.HideContextTabs();
-        EXPECT_FALSE(link.IsContextTabVisible(13));
-        EXPECT_FALSE(link.IsContextTabVisible(41));
+        link->HideContextTabs();
+        EXPECT_FALSE(link->IsContextTabVisible(13));
+        EXPECT_FALSE(link->IsContextTabVisible(41));
         EXPECT_EQ(main->GetRibbonBar()->GetSelectedIndex(), 0);
 
         // Busy while a task of the main window or a tracking analysis runs.
-        EXPECT_FALSE(link.IsBusy());
+        EXPECT_FALSE(link->IsBusy());
         main->m_nTaskFlags = 2;
-        EXPECT_TRUE(link.IsBusy());
+        EXPECT_TRUE(link->IsBusy());
         main->m_nTaskFlags = 0;
         context.TrackingRunning = true;
-        EXPECT_TRUE(link.IsBusy());
+        EXPECT_TRUE(link->IsBusy());
         context.TrackingRunning = false;
-        EXPECT_TRUE(link.IsStartupComplete());
-        EXPECT_EQ(link.IsMoveMapEditing(), manager.IsMoveMapMode());
+        EXPECT_TRUE(link->IsStartupComplete());
+        EXPECT_EQ(link->IsMoveMapEditing(), manager.IsMoveMapMode());
         // The status bar shows the scene window's text.
-        link.OnSetMessageString(0, reinterpret_cast<LPARAM>("Drawing a free shape"));
+        link->OnSetMessageString(0, reinterpret_cast<LPARAM>("Drawing a free shape"));
         EXPECT_EQ(main->GetStatusBar().GetWindowText(), "Drawing a free shape");
         // The shape galleries' sets are the main window's.
         wk::CommandBars* bars = main->GetCommandBars();
         ASSERT_NE(bars, nullptr);
         wk::GalleryItems* shapes = bars->GetGalleryItems().Create(22258);
-        EXPECT_EQ(link.FindGalleryItems(22258), shapes);
-        EXPECT_EQ(link.FindGalleryItems(1), nullptr);
+        EXPECT_EQ(link->FindGalleryItems(22258), shapes);
+        EXPECT_EQ(link->FindGalleryItems(1), nullptr);
         // While the preview plays the page's panes are disabled, the timeline only when asked.
         CQuillcutDlg& page = main->GetEditorPage();
         wk::Wnd* properties = page.GetPaneWindow(PaneProperties);
         wk::Wnd* timeline = page.GetPaneWindow(PaneTimeline);
         ASSERT_TRUE(properties && properties->IsWindow());
         ASSERT_TRUE(timeline && timeline->IsWindow());
-        link.EnableEditor(false, false);
+        link->EnableEditor(false, false);
         EXPECT_FALSE(properties->IsWindowEnabled());
         EXPECT_TRUE(timeline->IsWindowEnabled());
-        link.EnableEditor(false, true);
+        link->EnableEditor(false, true);
         EXPECT_FALSE(timeline->IsWindowEnabled());
-        link.EnableEditor(true, true);
+        link->EnableEditor(true, true);
         EXPECT_TRUE(properties->IsWindowEnabled());
         EXPECT_TRUE(timeline->IsWindowEnabled());
         main->DestroyWindow();
@@ -121,8 +121,8 @@ TEST(SceneWindowLink, RibbonColoursReachTheSelectedObject) {
         services.screen = SIZE{1920, 1080};
         main->SetServices(services);
         ASSERT_TRUE(main->Create(IDD_MAIN_WINDOW, nullptr));
-        CMainWindowSceneLink link(*main);
-        CSceneDlg* scene = CreateSceneDlg(&link);
+        std::unique_ptr<CMainWindowSceneLink> link = main->MakeSceneLink();
+        CSceneDlg* scene = CreateSceneDlg(link.get());
         ASSERT_NE(scene, nullptr);
         ASSERT_NE(CreateSceneWindowIn(&main->GetEditorPage()), nullptr);
         test::FakeCanvas canvas;

@@ -31,6 +31,12 @@ CAdvTextObject* SingleSelectedText() {
 
 // ---- colours ---------------------------------------------------------------------------------
 
+int CToolColorCommands::GetToolStyle(int context) const {
+    return m_Services.toolStyles && context >= 0 && context < ToolColors::kCategories
+               ? m_Services.toolStyles[context]
+               : 0;
+}
+
 int CToolColorCommands::ColorCategory() const {
     return std::clamp(m_nColorContext, 0, ToolColors::kCategories - 1);
 }

@@ -37,6 +37,8 @@ public:
     ToolColors& GetToolColors() { return m_ToolColors; }
     // The colour context the scene window sets (the galleries read it too).
     int& ColorContext() { return m_nColorContext; }
+    // The stored style preset of a colour context (0 when none is kept).
+    int GetToolStyle(int context) const;
 
     // The colour context the scene window set, within the kept categories.
     int ColorCategory() const;
