@@ -78,9 +78,10 @@ namespace {
 // The main window's status panes as the timeline writes them.
 class CTimelineMainPort : public timeline::IMainWindowPort {
 public:
-    CTimelineMainPort(wk::StatusBar& bar, CQuillcutMainDlg& main) : m_Bar(bar), m_Main(main) {}
+    CTimelineMainPort(wk::StatusBar& bar, IMainWindowFrame& frame, CMainRibbon& ribbon)
+        : m_Bar(bar), m_Frame(frame), m_Ribbon(ribbon) {}
     wk::RibbonTab* MulticamTab() const {
-        wk::RibbonBar* ribbon = m_Main.GetRibbonBar();
+        wk::RibbonBar* ribbon = m_Ribbon.m_pRibbonBar;
         return ribbon ? ribbon->FindTab(kTabMulticam) : nullptr;
     }
     bool HasMulticamTab() const override { return MulticamTab() != nullptr; }
@@ -92,13 +93,13 @@ public:
     void ShowMulticamTab(bool show) override {
         if (wk::RibbonTab* tab = MulticamTab(); tab && tab->IsVisible() != show) {
             tab->SetVisible(show);
-            m_Main.RefreshCommandBars();
+            m_Ribbon.m_wndRibbon.Refresh();
         }
     }
-    void SelectEditorTab() override { m_Main.SelectTab(kTabEditor); }
-    void UpdateCommandBars() override { m_Main.RefreshCommandBars(); }
+    void SelectEditorTab() override { m_Frame.SelectTab(kTabEditor); }
+    void UpdateCommandBars() override { m_Ribbon.m_wndRibbon.Refresh(); }
     // The bars' "Preview" plays the scene's preview as the main window's play command does.
-    void RunPreview() override { m_Main.SendMessage(wk::WM_COMMAND, ID_PLAY_SCENE, 0); }
+    void RunPreview() override { m_Frame.Window().SendMessage(wk::WM_COMMAND, ID_PLAY_SCENE, 0); }
     bool IsStatusBarShown() const override {
         return m_Bar.GetSafeHwnd() && m_Bar.IsWindowVisible();
     }
@@ -113,17 +114,18 @@ public:
     // A timeline outside the main window (a floating pane) passes the main window's shortcuts
     // on; inside it, the main window sees the key itself next.
     bool TranslateShortcut(wk::MSG& msg) override {
-        if (!m_Main.GetSafeHwnd())
+        if (!m_Frame.Window().GetSafeHwnd())
             return false;
         for (wk::WindowData* d = wk::FindWindowData(msg.hwnd); d; d = wk::FindWindowData(d->parent))
-            if (d->parent == m_Main.m_hWnd)
+            if (d->parent == m_Frame.Window().m_hWnd)
                 return false;
-        return m_Main.PreTranslateMessage(&msg) != FALSE;
+        return m_Frame.Window().PreTranslateMessage(&msg) != FALSE;
     }
 
 private:
     wk::StatusBar& m_Bar;
-    CQuillcutMainDlg& m_Main;
+    IMainWindowFrame& m_Frame;
+    CMainRibbon& m_Ribbon;
 };
 
 // The message flags: the kind (icon and title) and the buttons.
@@ -1141,7 +1143,7 @@ void CQuillcutMainDlg::ConnectEditorPage() {
         timeline::CTimeLineManager* manager = timeline::AttachTimelineToPage(&page);
         if (manager) {
             static std::unique_ptr<CTimelineMainPort> port;
-            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this);
+            port = std::make_unique<CTimelineMainPort>(m_wndStatusBar, *this, m_Ribbon);
             manager->SetMainPort(port.get());
             manager->SetTemplateDropPort(GetTemplatesDropPort());
             manager->SetTransitionsPanePort(GetTemplatesTransitionsPort());
