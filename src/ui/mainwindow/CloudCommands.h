@@ -2,7 +2,7 @@
 // The main window's cloud commands: hidden until the cloud check (on a thread of its own) allows
 // them, each control hidden once while hidden; the idle pass reveals them when the check's reply
 // allows it. The check's state outlives the window: only the close waits for it, a short while.
-// An object of its own, holding the main window it tells to refresh its bars.
+// It is given the frame it posts the deferred refresh to.
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,8 @@
 #pragma once
 // The main window as the editing operations reach it through the editor context: its message
 // boxes, the command bars' refresh, the text style box, the sources pane and the movement maps.
-// An object of its own, holding the main window.
+// It is given the frame, the editor page, the project files, the movement maps and the text
+// groups.
 
 #include "model/editorcontext/EditorContext.h"
 

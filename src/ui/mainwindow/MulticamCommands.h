@@ -1,8 +1,8 @@
 #pragma once
 // The main window's multicam commands: the states of the splitting modes, the camera buttons
 // (captioned and pictured from the current multicam clip's cameras) and the multicam page's
-// settings items, and the waveform duration slider. An object of its own, holding the main
-// window.
+// settings items, and the waveform duration slider. It is given the frame whose command bars
+// hold the slider.
 
 #include <map>
 

@@ -1,7 +1,8 @@
 #pragma once
 // The ribbon's free-shape groups, the shape and quick-style galleries and the tracking tab's
 // region settings: what their controls do to the selected shapes, control points and tracking
-// regions, and what they show of them. An object of its own, holding the main window.
+// regions, and what they show of them. It is given the frame, the editor page and the export
+// view.
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 // The ribbon's Font and Paragraph groups: executing a control edits the selected texts (one undo
 // step per action); the update handler shows their formatting; the font family, style and face
-// boxes and the recently used fonts. An object of its own, holding the main window whose command
-// bars hold the controls.
+// boxes and the recently used fonts. It is given the services (the recent fonts) and the frame
+// whose command bars hold the controls.
 
 #include <string>
 #include <vector>

@@ -1,7 +1,8 @@
 #pragma once
 // The main window's tray: the notification-area icon with its menu (shown while the setting asks
 // for it), the window hidden to it and brought back, the menu's exit, and the switch of the
-// setting with its check mark. An object of its own, holding the main window.
+// setting with its check mark. It keeps whether the window is in the tray and is given the frame
+// and the tray icon.
 
 #include "platform/window/core/TrayIcon.h"
 #include "platform/window/core/Wnd.h"

@@ -1,8 +1,7 @@
 #pragma once
 // The main window's view commands: the status bar's zoom panes and slider, the ribbon's opacity
 // slider (the scene window's selection), and the bars of the scene window, the timeline and the
-// editor page shown or hidden with their check marks. An object of its own, holding the main
-// window.
+// editor page shown or hidden with their check marks. It is given the frame and the status bar.
 
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Wnd.h"
