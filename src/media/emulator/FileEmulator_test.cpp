@@ -828,8 +828,9 @@ TEST(FileEmulatorSound, AQuietSpanOfASceneIsSilenceAndTheSceneGoesOn) {
         double end = 0;
         for (SoundRead r; (r = ReadSound(*e, 30)).sample;) {
             // (A resampled stream's times start again at each scene.)
-            if (rate == 8000)
+            if (rate == 8000) {
                 EXPECT_NEAR(r.start, end, 1e-6);
+            }
             end = r.start + r.duration;
             pcm.insert(pcm.end(), r.pcm.begin(), r.pcm.end());
             ASSERT_LT(pcm.size(), 100000u);

@@ -124,10 +124,11 @@ TEST_F(ExportViewTest, ListAndRunAreTheCurrentProjects) {
     for (const std::string& path : sndRows)
         EXPECT_NE(path.find("snd"), std::string::npos) << path;
     for (const ExportRow& row : run.Rows())
-        if (row.scene)
+        if (row.scene) {
             EXPECT_NE(std::find_if(snd->GetScenes().begin(), snd->GetScenes().end(),
                                    [&](const auto& s) { return s.Get() == row.scene; }),
                       snd->GetScenes().end());
+        }
     run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
     ASSERT_TRUE(SUCCEEDED(run.Run(true, nullptr))) << run.State().firstError;
     ASSERT_FALSE(run.State().written.empty());

@@ -535,7 +535,7 @@ TEST_F(WxTest, CheckedRibbonButtonsAreDrawnPressed) {
     RibbonBar* ribbon = bars.AddRibbonBar("Ribbon");
     RibbonGroup* group = ribbon->AddTab(1, "Formats")->AddGroup(10, "Output");
     BarControl* mp4 = group->Add(ControlButton, 11, "To MP4");
-    BarControl* mkv = group->Add(ControlButton, 12, "To MKV");
+    group->Add(ControlButton, 12, "To MKV");
     mp4->SetChecked(true);
     Frame frame;
     ASSERT_TRUE(frame.CreateEx(0, "Frame", "Ribbon", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
