@@ -17,8 +17,10 @@
 #include "app/kinds/ProgramKinds.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/DrawableObject.h"
+#include "model/params/BaseParameter.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
+#include "model/project/TransitionProject.h"
 #include "pixel/image/BufferedImage.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
@@ -97,6 +99,25 @@ int LargestDifference(const std::string& a, const std::string& b) {
         if (i % 4 != 3)
             most = std::max(most, std::abs(int(std::uint8_t(a[i])) - int(std::uint8_t(b[i]))));
     return most;
+}
+
+// The transition brings its clip in with an effect run forwards ("Directly" on): a mix-in that
+// plays over the whole mix, not one that only shows the clip under a leaving one.
+bool BringsItsClipIn(const ITransitionProject* transition) {
+    project::CProject* p =
+        project::ProjectOfTransition(const_cast<ITransitionProject*>(transition));
+    CObjectsContainer* c = p ? ContainerOf(*p) : nullptr;
+    if (!c || c->GetSize() == 0)
+        return false;
+    for (CBaseObject* e : c->GetObjectAt(0)->GetChildren().GetObjects()) {
+        const CBaseParameter* directly = e ? e->FindParameter("Directly") : nullptr;
+        std::int32_t on = 0;
+        if (directly)
+            directly->GetKeyValue(0, &on);
+        if (on != 0)
+            return true;
+    }
+    return false;
 }
 
 // The program's settings object and the shipped catalogue (the build's "Templates/"), and a
@@ -304,11 +325,17 @@ TEST_F(ShippedTemplates, EveryTransitionOnAJunctionExportsAsItPreviews) {
             };
 
             // The mix is drawn: the clip is not whole at the side's end of the mix, nor (but for
-            // an opening that arrives under the clip it takes over from) in its middle.
+            // an opening that only arrives under a clip it takes over from) in its middle. The
+            // transitions that take the leaving clip away by running an effect backwards run it
+            // forwards on an opening alone.
             EXPECT_LT(share(frame(side.opening ? 0 : kLength - 1)), 0.9);
-            const bool arrives =
-                t->m_SourceUid != "starter-cross-push" && t->m_SourceUid != "starter-push-up";
-            if (!side.opening || !arrives) {
+            const bool bringsIn = BringsItsClipIn(o->GetMixSettings()->LeftTransition.Get());
+            if (side.opening &&
+                (t->m_SourceUid == "starter-wipe" || t->m_SourceUid == "starter-cross-push" ||
+                 t->m_SourceUid == "starter-page-turn")) {
+                EXPECT_TRUE(bringsIn);
+            }
+            if (!side.opening || bringsIn) {
                 const double middle = share(frame(kLength / 2));
                 EXPECT_TRUE(middle > 0.1 && middle < 0.9) << middle;
             }

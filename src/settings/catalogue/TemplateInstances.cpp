@@ -497,13 +497,37 @@ bool TimeTransitionRelative(const CEffectTemplate& t, project::CScene& scene, CB
     return true;
 }
 
-TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side, CBaseObject& owner,
-                                             project::CProject* cache,
-                                             std::vector<TemplateError>* errors) {
+namespace {
+
+// No clip before the owner on its track reaches into it: its mix-in is drawn alone.
+bool OpensAlone(const CBaseObject& owner) {
+    MixNeighbours neighbours;
+    owner.FindMixNeighbours(&neighbours);
+    return !neighbours.Previous;
+}
+
+// Effects that take their object away by running backwards: each has the "Directly" switch, and
+// it is off.
+bool RunBackwards(const std::vector<CBaseObject*>& effects) {
+    if (effects.empty())
+        return false;
+    return std::all_of(effects.begin(), effects.end(), [](CBaseObject* e) {
+        const CBaseParameter* p = e->FindParameter("Directly");
+        std::int32_t directly = 1;
+        if (p)
+            p->GetKeyValue(0, &directly);
+        return p && directly == 0;
+    });
+}
+
+// The transition made for the side; reversed: the leaving side's effects made for a lone opening,
+// run forwards (null when they do not run backwards).
+TransitionRef BuildSide(const CEffectTemplate& t, int side, bool reversed, CBaseObject& owner,
+                        project::CProject* cache, std::vector<TemplateError>* errors) {
     ApplyRequest request;
     request.targetProject = dynamic_cast<project::CProject*>(owner.GetProject());
     request.targetObject = &owner;
-    request.side = side;
+    request.side = reversed ? 1 : side;
     request.errors = errors;
     TemplateResult made;
     project::CScene* cached = cache ? FindSceneNamed(*cache, t.m_NodeUid) : nullptr;
@@ -530,9 +554,20 @@ TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side,
     }
     if (!made.ok || !made.object || !made.project || !made.scene)
         return {};
+    if (reversed) {
+        const std::vector<CBaseObject*> top = TopLevelObjects(*made.scene);
+        const std::vector<CBaseObject*> effects = EffectsOf(*made.object);
+        if (made.scene->GetTemplateType() != kTemplateTypeTransition || top.size() != 2 ||
+            EffectsOf(*top[0]).empty() || EffectsOf(*top[1]).empty() || !RunBackwards(effects))
+            return {};
+        for (CBaseObject* e : effects) {
+            PropertyValue forwards = std::int32_t(1);
+            e->SetProperty("m_bDirectly", forwards);
+        }
+    }
     // The effects of the object made for the side are timed relative to the template's
     // transition: a mix of any length plays them over the same share of it.
-    if (!TimeTransitionRelative(t, *made.scene, *made.object, side))
+    if (!TimeTransitionRelative(t, *made.scene, *made.object, request.side))
         return {};
     // The transition's project: the template's scene first and alone, holding only the object
     // made for the side.
@@ -546,6 +581,20 @@ TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side,
     made.scene->SetTitle(t.GetLocalizedName(false));
     made.scene->SetSceneVersion(t.m_Version);
     return project::CTransitionProject::Wrap(made.project);
+}
+
+} // namespace
+
+TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side, CBaseObject& owner,
+                                             project::CProject* cache,
+                                             std::vector<TemplateError>* errors) {
+    // An opening drawn alone has no leaving clip over it to take away: a two-sided template whose
+    // leaving side runs its effects backwards plays them forwards there, bringing the clip in
+    // over the whole mix (its entering side only shows the clip under the leaving one).
+    if (side == 0 && t.m_Type == kTemplateTypeTransition && OpensAlone(owner))
+        if (TransitionRef alone = BuildSide(t, side, true, owner, cache, nullptr))
+            return alone;
+    return BuildSide(t, side, false, owner, cache, errors);
 }
 
 MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
