@@ -36,6 +36,10 @@ namespace {
 using namespace qc;
 
 constexpr int kW = 64, kH = 48, kMiddle = 55;
+// The diffusion's grains follow the clock, so the preview and the export draw two independent
+// sets: their shares of a frame's kW x kH pixels differ by up to about five standard deviations of
+// that difference (sqrt(2 * 0.25 / (kW * kH)) at half coverage).
+constexpr double kGrainShareTolerance = 0.065;
 
 std::string Tool(const char* folder) {
     return (test::BinaryDir() / "tools" / folder / folder).string();
@@ -127,11 +131,17 @@ protected:
     void SetUp() override {
         app::RegisterProgramKinds();
         settings::SetAppSettings(&appSettings);
-        catalogue::Environment().programFolder = (test::BinaryDir() / "src" / "app").string() + "/";
+        // A copy of what the build put beside the program: a project file is opened for this
+        // process alone, so the cases running at the same time each read their own.
+        const fs::path program = test::TestRoot() / "program";
+        if (!fs::exists(program / "Templates")) {
+            fs::create_directories(program);
+            fs::copy(test::BinaryDir() / "src" / "app" / "Templates", program / "Templates",
+                     fs::copy_options::recursive);
+        }
+        catalogue::Environment().programFolder = program.string() + "/";
         ASSERT_TRUE(catalogue::LoadCatalogue(
-            *root, nullptr,
-            (test::BinaryDir() / "src" / "app" / "Templates" / catalogue::kCatalogueFile)
-                .string()));
+            *root, nullptr, (program / "Templates" / catalogue::kCatalogueFile).string()));
         root->CollectDescendants(all, true);
         host.waitForFiles = [](const std::vector<catalogue::TemplateRef>&,
                                const std::function<void()>&) { return true; };
@@ -238,8 +248,8 @@ TEST_F(ShippedTemplates, EveryTransitionOnAnOverlapExportsAsItPreviews) {
         // The export draws the preview's frame; the diffusion's grains follow the clock, so
         // there only their shares are the same.
         if (t->m_SourceUid == "starter-diffuse") {
-            EXPECT_NEAR(shown.red, previewed.red, 0.03);
-            EXPECT_NEAR(shown.blue, previewed.blue, 0.03);
+            EXPECT_NEAR(shown.red, previewed.red, kGrainShareTolerance);
+            EXPECT_NEAR(shown.blue, previewed.blue, kGrainShareTolerance);
         } else {
             EXPECT_LE(LargestDifference(preview, decoded.out), 2);
         }
@@ -351,7 +361,9 @@ TEST_F(ShippedTemplates, EveryTransitionOnAJunctionExportsAsItPreviews) {
                 if (d > worst)
                     worst = d, worstFrame = i;
             }
-            EXPECT_LE(worst, t->m_SourceUid == "starter-diffuse" ? 8 : 2)
+            EXPECT_LE(worst, t->m_SourceUid == "starter-diffuse"
+                                 ? int(std::lround(255 * kGrainShareTolerance))
+                                 : 2)
                 << "at frame " << side.from + worstFrame << ", the export's share "
                 << share(frame(worstFrame)) << ", the preview's " << share(previews[worstFrame]);
         }
