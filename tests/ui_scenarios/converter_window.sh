@@ -40,6 +40,8 @@ drawn_progress() {
         [ "$running" = true ] || break
         [ "$reports" -gt "$last" ] || continue
         last=$reports
+        # The report's repaint is handled before the picture is taken (a loaded machine paints late).
+        drive settle >/dev/null
         import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$2$shots.png" || continue
         taken+=("$pct")
         shots=$((shots + 1))
