@@ -26,45 +26,6 @@ ribbon_rect() {
     drive dump ui | jq -r --argjson w "$1" '[.. | objects | select(.id? == $w) | .. | objects |
         select(.class? == "QcRibbonBar") | .rect][0] | "\(.[0]) \(.[1]) \(.[2] - .[0]) \(.[3] - .[1])"'
 }
-# Screenshots of the ribbon of window $1 while the run goes on, one after each new progress report
-# (taken first, read after the run): the percent drawn ("(N%)", read by tesseract) beside the
-# run's own figure at that moment, as "DRAWN REPORTED" lines, for the first three pictures it reads
-# a percent in (the pictures: $WORK/$2N.png).
-drawn_progress() {
-    local shots=0 last=0 i running reports pct drawn X Y W H
-    local -a taken=()
-    read -r X Y W H <<<"$(ribbon_rect "$1")"
-    for i in $(seq 1 1000); do
-        read -r running reports pct <<<"$(drive dump ui |
-            jq -r '.converter.run | "\(.running) \(.reports) \(.total_percent)"')"
-        [ "$running" = true ] || break
-        [ "$reports" -gt "$last" ] || continue
-        last=$reports
-        # The report's repaint is handled before the picture is taken (a loaded machine paints late).
-        drive settle >/dev/null
-        import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$2$shots.png" || continue
-        taken+=("$pct")
-        shots=$((shots + 1))
-        [ "$shots" -ge 4 ] && break
-    done
-    shots=0
-    for i in "${!taken[@]}"; do
-        drawn=$(ocr_text "$WORK/$2$i.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
-        # (A picture tesseract reads no percent in is not counted.)
-        [ -n "$drawn" ] || continue
-        echo "$drawn ${taken[$i]}"
-        [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$2$i.png" "$SCENARIO_KEEP/"
-        shots=$((shots + 1))
-        [ "$shots" -ge 3 ] && break
-    done
-}
-# Three readings that climb, each within 10 points of the run's own: progress_ok "LINES"
-progress_ok() {
-    awk 'BEGIN { n = 0; prev = -1; ok = 1 }
-         { n++; d = $1 - $2; if ($1 < 0 || d > 10 || d < -10 || $1 <= prev) ok = 0; prev = $1 }
-         END { exit !(ok && n == 3) }' <<<"$1"
-}
-
 start
 drive settle >/dev/null
 
@@ -191,7 +152,7 @@ drive answer task 1 >/dev/null
 drive command 25037 to "$W" >/dev/null
 drive converter wait running >/dev/null || fail "the tool's run did not start"
 # The Conversion tab draws the run's progress as it goes.
-DRAWN=$(drawn_progress "$W" tool_progress)
+DRAWN=$(drawn_progress "$(ribbon_rect "$W")" tool_progress)
 check "the drawn percent climbs with the run's own ($(tr '\n' ',' <<<"$DRAWN"))" progress_ok "$DRAWN"
 drive command 25039 to "$W" >/dev/null
 drive dump ui >"$WORK/tool_paused.json"

@@ -197,3 +197,41 @@ scenario_end() {
     fi
     echo "$1: all checks passed"
 }
+# Screenshots of the screen rectangle $1 ("X Y W H", a tool's ribbon) while a run goes on, one
+# after each new progress report (taken first, read after the run): the percent drawn ("(N%)", read
+# by tesseract) beside the run's own figure at that moment, as "DRAWN REPORTED" lines, for the
+# first three pictures it reads a percent in (the pictures: $WORK/$2N.png).
+drawn_progress() {
+    local shots=0 last=0 i running reports pct drawn X Y W H
+    local -a taken=()
+    read -r X Y W H <<<"$1"
+    for i in $(seq 1 1000); do
+        read -r running reports pct <<<"$(drive dump ui |
+            jq -r '.converter.run | "\(.running) \(.reports) \(.total_percent)"')"
+        [ "$running" = true ] || break
+        [ "$reports" -gt "$last" ] || continue
+        last=$reports
+        # The report's repaint is handled before the picture is taken (a loaded machine paints late).
+        drive settle >/dev/null
+        import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$2$shots.png" || continue
+        taken+=("$pct")
+        shots=$((shots + 1))
+        [ "$shots" -ge 4 ] && break
+    done
+    shots=0
+    for i in "${!taken[@]}"; do
+        drawn=$(ocr_text "$WORK/$2$i.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
+        # (A picture tesseract reads no percent in is not counted.)
+        [ -n "$drawn" ] || continue
+        echo "$drawn ${taken[$i]}"
+        [ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/$2$i.png" "$SCENARIO_KEEP/"
+        shots=$((shots + 1))
+        [ "$shots" -ge 3 ] && break
+    done
+}
+# Three readings that climb, each within 10 points of the run's own: progress_ok "LINES"
+progress_ok() {
+    awk 'BEGIN { n = 0; prev = -1; ok = 1 }
+         { n++; d = $1 - $2; if ($1 < 0 || d > 10 || d < -10 || $1 <= prev) ok = 0; prev = $1 }
+         END { exit !(ok && n == 3) }' <<<"$1"
+}
