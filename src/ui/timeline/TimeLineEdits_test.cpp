@@ -262,6 +262,66 @@ TEST_F(TimeLineEditsTest, ClicksAndDragsKeepAnOpeningTransitionOfItsOwn) {
     EXPECT_EQ(Obj("B")->GetLeftMix(), 25);
 }
 
+// Trimming either edge of a clip keeps its own opening and closing transitions and the next
+// clip's opening one (none of them is an overlap with a neighbour), as a split does; undo brings
+// the old edges back. A clip alone on its row keeps its mixes too.
+TEST_F(TimeLineEditsTest, TrimmingAnEdgeKeepsTheTransitionsOfItsOwn) {
+    struct Case {
+        const char* what;
+        const char* scene;
+        bool leftEdge;
+        int frames; // dragged inwards
+        int start, duration;
+        const char* mixes; // "A-out B-in,B-out C-in"
+    };
+    constexpr const char* kRow = R"({"frameRate": 25, "frames": 300, "layers": [{"title": "L",
+        "objects": [{"id": "A", "title": "A", "start": 0, "duration": 50},
+        {"id": "B", "title": "B", "start": 60, "duration": 60, "mixIn": 25, "mixOut": 10},
+        {"id": "C", "title": "C", "start": 130, "duration": 50, "mixIn": 15}]}]})";
+    constexpr const char* kAlone = R"({"frameRate": 25, "frames": 300, "layers": [{"title": "L",
+        "objects": [{"id": "B", "title": "B", "start": 60, "duration": 40, "mixIn": 25}]}]})";
+    const Case cases[] = {
+        {"the end of B between clips", kRow, false, 4, 60, 56, "0 25,10 15"},
+        {"the start of B between clips", kRow, true, 4, 64, 56, "0 25,10 15"},
+        {"the end of B alone", kAlone, false, 4, 60, 36, "- 25,0 -"},
+        {"the start of B alone", kAlone, true, 4, 64, 36, "- 25,0 -"},
+        // Shorter than its mixes: they shrink to the clip, the opening first.
+        {"B's end past its closing", kRow, false, 30, 60, 30, "0 25,5 15"},
+        {"B alone shorter than its opening", kAlone, false, 20, 60, 20, "- 20,0 -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Make(c.scene);
+        Select({"B"});
+        const RECT r = Block("B")->GetRect();
+        const int y = (r.top + r.bottom) / 2;
+        const POINT from{c.leftEdge ? r.left + 1 : r.right - 2, y};
+        const int dx = c.leftEdge ? Px(c.frames) : -Px(c.frames);
+        auto mixes = [this] {
+            auto side = [this](const char* title, bool in) {
+                CBaseObject* o = Obj(title);
+                return o ? std::to_string(in ? o->GetLeftMix() : o->GetRightMix())
+                         : std::string("-");
+            };
+            return side("A", false) + " " + side("B", true) + "," + side("B", false) + " " +
+                   side("C", true);
+        };
+        const std::string before = mixes();
+        const int undo = Container()->GetUndoCount();
+        h.Drag(Track().m_hWnd, from, POINT{from.x + dx, y}, 4);
+        Settle();
+        EXPECT_EQ(Obj("B")->GetStartTime(), c.start);
+        EXPECT_EQ(Obj("B")->GetDuration(), c.duration);
+        EXPECT_EQ(mixes(), c.mixes);
+        EXPECT_EQ(Container()->GetUndoCount(), undo + 1);
+        Container()->Undo();
+        Settle();
+        EXPECT_EQ(Obj("B")->GetStartTime(), 60);
+        EXPECT_EQ(mixes(), before);
+        tl->DestroyWindow();
+    }
+}
+
 // Dropped on the other row: the object's id moves between the layer lists; the row it left keeps
 // its other object, so no layer is added or removed.
 TEST_F(TimeLineEditsTest, DroppingABlockOnAnotherRowMovesItsObjectsLayer) {

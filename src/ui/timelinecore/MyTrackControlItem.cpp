@@ -572,11 +572,34 @@ void CMyTrackControlItem::PlaceOwn(CMyTrackBlock* clip, int dragMode, bool colli
         PlaceMovedChain(clip, list, collision);
 }
 
+namespace {
+
+// A resized clip's own opening and closing mixes (the sides that overlap no neighbour) cut down to
+// what its new length holds, the opening first; true when one changed.
+bool FitOwnMixes(CBaseObject* object, std::int64_t length, bool inOverlaps, bool outOverlaps) {
+    length = std::max<std::int64_t>(0, length);
+    bool changed = false;
+    if (!inOverlaps && object->GetLeftMix() > length) {
+        SetMixDurations(object, ClampInt(length), std::nullopt);
+        changed = true;
+    }
+    const std::int64_t room = std::max<std::int64_t>(0, length - object->GetLeftMix());
+    if (!outOverlaps && object->GetRightMix() > room) {
+        SetMixDurations(object, std::nullopt, ClampInt(room));
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace
+
 void CMyTrackControlItem::PlaceResized(CMyTrackBlock* clip, int dragMode, bool alt) {
     CBaseObject* object = clip->LinkedObject.Get();
     MixNeighbours n;
     if (!object || !object->GetOwnerList() || !object->FindMixNeighbours(&n)) {
         wk::TrackItem::AdjustBlockPosition(clip, dragMode);
+        if (object && FitOwnMixes(object, clip->GetLength(), false, false) && GetModel())
+            GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
         return;
     }
     const int maxMix = GetMaxMixDuration();
@@ -602,26 +625,36 @@ void CMyTrackControlItem::PlaceResized(CMyTrackBlock* clip, int dragMode, bool a
             g = std::min(g, std::int64_t(next->GetStartTime()));
         f = std::min(f, std::int64_t(next->GetStartTime()) - 1);
     }
+    // As in a split: overlaps become mixes, two sides of one mix pulled apart are cleared, and a
+    // side mixed with nothing (the clip's own opening or closing transition, or a neighbour's)
+    // keeps its length.
     bool notified = false;
+    auto changed = [&] {
+        if (!notified && GetModel())
+            GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
+        notified = true;
+    };
     if (p) {
-        const int m = ClampInt(std::max<std::int64_t>(0, ObjectEnd(p) - f));
-        if (m != object->GetLeftMix()) {
-            if (GetModel())
-                GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
-            notified = true;
-            SetMixDurations(object, m, std::nullopt);
-            SetMixDurations(p, std::nullopt, m);
+        const NeighbourMixes m =
+            MixesFromOverlap(p->GetRightMix(), object->GetLeftMix(), ObjectEnd(p) - f);
+        if (m.NextIn != object->GetLeftMix() || m.PreviousOut != p->GetRightMix()) {
+            changed();
+            SetMixDurations(object, m.NextIn, std::nullopt);
+            SetMixDurations(p, std::nullopt, m.PreviousOut);
         }
     }
     if (next) {
-        const int m = ClampInt(std::max<std::int64_t>(0, g - next->GetStartTime()));
-        if (m != object->GetRightMix()) {
-            if (!notified && GetModel())
-                GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
-            SetMixDurations(object, std::nullopt, m);
-            SetMixDurations(next, m, std::nullopt);
+        const NeighbourMixes m =
+            MixesFromOverlap(object->GetRightMix(), next->GetLeftMix(), g - next->GetStartTime());
+        if (m.PreviousOut != object->GetRightMix() || m.NextIn != next->GetLeftMix()) {
+            changed();
+            SetMixDurations(object, std::nullopt, m.PreviousOut);
+            SetMixDurations(next, m.NextIn, std::nullopt);
         }
     }
+    if (FitOwnMixes(object, g - f, p && ObjectEnd(p) > f,
+                    next && g > std::int64_t(next->GetStartTime())))
+        changed();
     if (f != clip->GetDrawnPosition())
         MoveBlock(clip, f);
     if (g - f != clip->GetLength())
