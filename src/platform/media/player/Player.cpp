@@ -417,7 +417,7 @@ public:
         std::lock_guard api(m_api);
         if (m_closed)
             return E_UNEXPECTED;
-        return SeekLocked(std::max(0.0, ms), State() == kPlayerPlaying);
+        return TellPosition(SeekLocked(std::max(0.0, ms), State() == kPlayerPlaying));
     }
     Result StepFrame(std::int32_t direction) override {
         if (direction != 1 && direction != -1)
@@ -425,6 +425,9 @@ public:
         std::lock_guard api(m_api);
         if (m_closed)
             return E_UNEXPECTED;
+        return TellPosition(StepFrameLocked(direction));
+    }
+    Result StepFrameLocked(std::int32_t direction) {
         if (!m_source)
             return E_FAIL;
         if (State() == kPlayerPlaying)
@@ -627,6 +630,14 @@ private:
             m_cv.notify_all();
         }
         SetState(kPlayerPlaying, Position());
+    }
+
+    // A seek or a step moves the position without playback: it is told at once (playback tells
+    // it as it runs), so that whatever shows the time follows, paused as well.
+    Result TellPosition(Result r) {
+        if (SUCCEEDED(r))
+            m_events.Post(kPlayerEventPosition, Value(Position()));
+        return r;
     }
 
     Result SeekLocked(double ms, bool play) {

@@ -447,6 +447,33 @@ TEST(PlayerTest, CueSeekAndStepShowFramesWithoutPlaying) {
     EXPECT_EQ(rig.FrameNumber(rig.presenter->Count() - 1), 25);
 }
 
+// A seek or a frame step tells the new position at once, paused as well as playing, so that every
+// time shown follows it without waiting for playback.
+TEST(PlayerTest, SeeksAndStepsTellTheirPositionWhilePaused) {
+    Rig rig;
+    ASSERT_EQ(rig.player->Start(kStartCue), S_OK);
+    const auto lastPosition = [&] {
+        double last = -1;
+        for (auto& e : rig.events->Events())
+            if (e.id == kPlayerEventPosition)
+                last = e.value;
+        return last;
+    };
+    int told = rig.events->Count(kPlayerEventPosition);
+    ASSERT_EQ(rig.player->Seek(2530), S_OK);
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventPosition, told + 1));
+    EXPECT_DOUBLE_EQ(lastPosition(), 2530);
+    told = rig.events->Count(kPlayerEventPosition);
+    ASSERT_EQ(rig.player->StepFrame(1), S_OK);
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventPosition, told + 1));
+    EXPECT_DOUBLE_EQ(lastPosition(), 2560);
+    told = rig.events->Count(kPlayerEventPosition);
+    ASSERT_EQ(rig.player->StepFrame(-1), S_OK);
+    ASSERT_TRUE(rig.events->WaitFor(kPlayerEventPosition, told + 1));
+    EXPECT_DOUBLE_EQ(lastPosition(), rig.Position());
+    EXPECT_EQ(rig.State(), kPlayerPaused);
+}
+
 // A seek keeps the sound device open: the session after it starts on an empty ring of the same
 // device, with the samples of the sought time first; a stop closes the device.
 TEST(PlayerTest, SeeksKeepTheSoundDeviceOpen) {
