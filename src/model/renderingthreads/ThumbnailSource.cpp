@@ -66,6 +66,8 @@ std::int32_t CThumbnailSource::Open(CResourceVideo& video, std::int32_t stream, 
             request->PutInt(media::keys::OperationMode, 0, 1);
             request->PutString(media::keys::FileName, 0, video.m_strCachedFile);
             request->PutBool(media::keys::OnlyVideoOpen, 0, true);
+            if (!video.GetUseDisplayMatrix())
+                request->PutBool(media::keys::ForceUseDisplayMatrix, 0, false);
             request->PutInt(media::keys::ProxyWidth, 0, kThumbnailWidth);
             request->PutInt(media::keys::ProxyHeight, 0, m_Height);
             if (kThumbnailWidth != video.m_nImageSizeCX || m_Height != video.m_nImageSizeCY)

@@ -519,6 +519,44 @@ TEST(VideoFrameReading, VersionZeroObjectsTurnTheDisplayMatrixOff) {
     }
 }
 
+// A phone clip stored on its side (a display matrix turning it a quarter) is listed and drawn
+// upright as ffmpeg decodes it; with the resource's display matrix off it stays as stored.
+TEST(VideoFrameReading, DisplayMatrixTurnsTheResourceAndItsFramesUnlessTurnedOff) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const auto stored =
+        Make("stored.mp4", {{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25"}},
+             {"-t", "0.2", "-pix_fmt", "yuv420p", "-c:v", "libx264", "-preset", "ultrafast"});
+    // ffmpeg writes the tag's matrix when it copies the stream.
+    const std::string clip =
+        Make("phone.mp4", {{"-i", stored.string()}}, {"-c", "copy", "-metadata:s:v", "rotate=90"})
+            .string();
+    for (auto [use, w, h] : {std::tuple{1, 240, 320}, {0, 320, 240}}) {
+        SCOPED_TRACE(use);
+        const auto raw = qc::test::TestRoot() / "phone.bgra";
+        auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y",
+                                       "-autorotate", use ? "1" : "0", "-i", clip, "-frames:v", "1",
+                                       "-pix_fmt", "bgra", "-f", "rawvideo", raw.string()});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const std::string expected = qc::test::ReadFileBytes(raw);
+        ASSERT_EQ(expected.size(), std::size_t(w) * h * 4);
+        VideoScene scene;
+        scene.resource->SetUseDisplayMatrix(use);
+        ASSERT_TRUE(scene.Open(clip));
+        EXPECT_EQ(scene.resource->m_nImageSizeCX, w);
+        EXPECT_EQ(scene.resource->m_nImageSizeCY, h);
+        CBufferedImage& frame = scene.Prepare(0);
+        ASSERT_TRUE(frame.Pixels());
+        ASSERT_EQ(frame.Width(), w);
+        ASSERT_EQ(frame.Height(), h);
+        const std::string bytes = TopDownBytes(frame);
+        double sum = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            if (i % 4 != 3)
+                sum += std::abs(int(std::uint8_t(bytes[i])) - int(std::uint8_t(expected[i])));
+        EXPECT_LT(sum / (double(w) * h * 3), 4.0);
+    }
+}
+
 // The whole frame through the scene's container: one full-frame video object drawn in export mode
 // (straight into the frame) and in editing mode (through its own picture) gives the decoded frame.
 TEST(VideoFrameReading, ContainerRendersTheFrameInExportAndEditing) {

@@ -269,8 +269,9 @@ IAudioReader* CVideoObject::ReOpenSourceFile(std::uint8_t flags) {
             if (auto library = GetResourceLibrary())
                 library->SetModifiedFlag(true);
         }
-        bag->PutBool(media::keys::ForceUseDisplayMatrix, 0, false);
     }
+    if (!resource.GetUseDisplayMatrix())
+        bag->PutBool(media::keys::ForceUseDisplayMatrix, 0, false);
     if (WriteHDRSettings(false) && m_DecoderSettings)
         bag->Put(media::keys::VDecoderSettings, 0,
                  media::Value(media::Ref<media::Object>(

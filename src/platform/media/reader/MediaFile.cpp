@@ -1001,6 +1001,11 @@ public:
             info.aspectY = y;
             info.displayWidth = std::int32_t(std::llround(double(cp->width) * sar.num / sar.den));
             info.displayHeight = cp->height;
+            if (turned) {
+                // The shown picture is the stored one turned a quarter.
+                std::swap(info.aspectX, info.aspectY);
+                std::swap(info.displayWidth, info.displayHeight);
+            }
         }
         const AVPixFmtDescriptor* pd = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(cp->format));
         info.hasTransparency = pd && (pd->flags & AV_PIX_FMT_FLAG_ALPHA);
@@ -1020,8 +1025,8 @@ public:
     }
     void SetUseProxy(bool on) { m_useProxy = on; }
 
-    // Clockwise quarter turns (0, 90, 180, 270) of the stream's display matrix, when the open
-    // request asked for it ("ForceUseDisplayMatrix"); 0 otherwise.
+    // Clockwise quarter turns (0, 90, 180, 270) of the stream's display matrix, unless the open
+    // request turned it off ("ForceUseDisplayMatrix" false); 0 otherwise.
     int Rotation(AVStream* st) const {
         if (!m_applyDisplayMatrix)
             return 0;
@@ -1113,7 +1118,9 @@ private:
         asked.onlyData = request->GetBool(media::keys::OnlyDataOpen, 0, false);
         asked.proxyWidth = request->GetInt(media::keys::ProxyWidth, 0, 0);
         asked.proxyHeight = request->GetInt(media::keys::ProxyHeight, 0, 0);
-        asked.applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, false);
+        // A display matrix applies unless the request turns it off (a resource's "UseDisplayMatrix"
+        // 0): a phone clip stored on its side is shown upright.
+        asked.applyDisplayMatrix = request->GetBool(media::keys::ForceUseDisplayMatrix, 0, true);
         asked.decoderType = request->GetInt(media::keys::HWDecoderType, 0, 0);
         if (Value settings; SUCCEEDED(request->Get(media::keys::VDecoderSettings, 0, settings)))
             asked.decoderSettings = std::move(settings);

@@ -998,27 +998,31 @@ TEST(MediaFileOracleTest, AudioSeekInMillisecondStampsLandsOnItsSample) {
 namespace media {
 namespace {
 
-// A display matrix (written by exiftool) turns the frames when the open request asks for it; the
-// turned frame matches ffmpeg's own turned picture.
-TEST(MediaFileOracleTest, DisplayMatrixTurnsFramesOnRequest) {
+// A display matrix (ffmpeg's "rotate" tag) turns the frames and the reported size unless the open
+// request turns it off; the turned frame matches ffmpeg's own upright picture.
+TEST(MediaFileOracleTest, DisplayMatrixTurnsFramesUnlessTurnedOff) {
     QC_REQUIRE_TOOL("ffmpeg");
-    QC_REQUIRE_TOOL("exiftool");
-    auto clip = testclips::Make("turn.mp4", {testclips::TestSource(320, 240, 10, 1)},
-                                {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
-    auto r = qc::test::RunCommand({qc::test::FindTool("exiftool"), "-q", "-overwrite_original",
-                                   "-Rotation=90", clip.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // ffmpeg writes the tag's matrix when it copies the stream, not when it encodes.
+    auto stored =
+        testclips::Make("stored.mp4", {testclips::TestSource(320, 240, 10, 1)},
+                        {"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"});
+    auto clip = testclips::Make("turn.mp4", {{"-i", stored.string()}},
+                                {"-c", "copy", "-metadata:s:v", "rotate=90"});
     auto raw = qc::test::TestRoot() / "turned.raw";
-    r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
-                              clip.string(), "-frames:v", "1", "-pix_fmt", "bgra", "-f", "rawvideo",
-                              raw.string()});
+    auto r = qc::test::RunCommand({qc::test::FindTool("ffmpeg"), "-v", "error", "-y", "-i",
+                                   clip.string(), "-frames:v", "1", "-pix_fmt", "bgra", "-f",
+                                   "rawvideo", raw.string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     std::string expected = qc::test::ReadFileBytes(raw);
     ASSERT_EQ(expected.size(), 240u * 320u * 4u);
 
-    for (bool apply : {false, true}) {
+    // Not asked (what a resource using its display matrix sends), asked off, asked on.
+    for (int asked : {-1, 0, 1}) {
+        SCOPED_TRACE(asked);
+        const bool apply = asked != 0;
         auto file = OpenFile(clip.string(), nullptr, [&](IPropertyBag& b) {
-            b.PutBool("ForceUseDisplayMatrix", 0, apply);
+            if (asked >= 0)
+                b.PutBool("ForceUseDisplayMatrix", 0, asked == 1);
         });
         ASSERT_TRUE(file);
         Ref<Object> fmt, obj;
