@@ -7,6 +7,8 @@
 # (headers only or not); a file belongs to the nearest such folder above it (the sub-folders a
 # library gathers included). Each group of libraries that reach one another is one violation,
 # reported with one cycle through it and, for each step, one include (or the link) that makes it.
+# An include counts however it is spelled: from the source root in quotes or angle brackets, or
+# relative to the including file's folder.
 # The links alone cannot show this: a library may include a header-only port of a library that
 # links it, and so reach up into it without a link of its own.
 # With EXPECT_VIOLATIONS it instead checks that exactly that many violations are found.
@@ -62,10 +64,20 @@ foreach(rel ${sources})
     if(own STREQUAL "")
         continue()
     endif()
-    file(STRINGS ${ROOT}/src/${rel} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/[^\"]+\"")
+    file(STRINGS ${ROOT}/src/${rel} includes
+         REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<][^\">]+/[^\">]+[\">]")
     foreach(line ${includes})
-        string(REGEX MATCH "\"([^\"]+)/[^\"/]+\"" match "${line}")
-        qc_owner("${CMAKE_MATCH_1}" used)
+        string(REGEX MATCH "[\"<]([^\">]+)/[^\">/]+[\">]" match "${line}")
+        set(dir "${CMAKE_MATCH_1}")
+        # A path relative to the including file's folder is the folder it leads to.
+        if(dir MATCHES "^\\.\\.?(/|$)")
+            get_filename_component(dir "${ROOT}/src/${folder}/${dir}" ABSOLUTE)
+            file(RELATIVE_PATH dir "${ROOT}/src" "${dir}")
+            if(dir MATCHES "^\\.\\.")
+                continue()
+            endif()
+        endif()
+        qc_owner("${dir}" used)
         if(used STREQUAL "" OR used STREQUAL own)
             continue()
         endif()
