@@ -122,11 +122,6 @@ std::string UpToZero(std::string_view bytes) {
     return std::string(bytes.substr(0, bytes.find('\0')));
 }
 
-bool HasUtf16Mark(const std::string& b) {
-    return b.size() >= 2 && b.size() % 2 == 0 && static_cast<unsigned char>(b[0]) == 0xFF &&
-           static_cast<unsigned char>(b[1]) == 0xFE;
-}
-
 bool HasUtf8Mark(const std::string& b) {
     return b.size() >= 3 && b.compare(0, 3, "\xEF\xBB\xBF") == 0;
 }
@@ -311,24 +306,27 @@ HRESULT SaveStreamToFile(IStream* stream, const std::string& path) {
 
 namespace {
 
-// The two readers agree on UTF-16 (1200, or a UTF-16 mark with -1); after that the text reader
-// converts the bytes to UTF-8 and the UTF-8 reader takes them as they are.
+// The two readers agree on UTF-16 (1200, or found with -1); after that the text reader converts
+// the bytes to UTF-8 and the UTF-8 reader takes them as they are. -1 ("Auto") finds the page by
+// the text's marks and bytes, else the ANSI page.
 HRESULT ReadText(IStream* stream, int codePage, bool convert, std::string* out) {
     std::string bytes;
     if (!out || !ReadWhole(stream, &bytes))
         return E_FAIL;
-    bool utf16Mark = codePage == -1 && HasUtf16Mark(bytes);
-    if (codePage == 1200 || utf16Mark) {
-        *out = Utf16Text(bytes, utf16Mark ? 2 : 0);
+    const bool detect = codePage == -1;
+    if (detect)
+        codePage = int(qc::text::DetectTextCodePage(bytes, 0));
+    if (codePage == 1200) {
+        *out = Utf16Text(bytes, detect ? 2 : 0);
         return S_OK;
     }
-    bool utf8Mark = codePage == -1 && HasUtf8Mark(bytes);
+    bool utf8Mark = detect && HasUtf8Mark(bytes);
     std::string_view body = std::string_view(bytes).substr(utf8Mark ? 3 : 0);
     if (!convert)
         *out = UpToZero(body);
-    else if (utf8Mark)
+    else if (codePage == 65001)
         CodePageToUtf8Lossy(body, 65001, out);
-    else if (codePage == -1 || codePage == 0 || codePage == 1)
+    else if (codePage == 0 || codePage == 1)
         CodePageToUtf8Lossy(UpToZero(body), 1252, out);
     else if (!CodePageToUtf8Lossy(body, codePage, out))
         return E_FAIL; // a code page iconv does not know

@@ -66,8 +66,9 @@ IStreamPtr LoadResourceToStream(const qc::resources::ResourceStore* module, std:
 HRESULT SaveStreamToFile(IStream* stream, const std::string& path);
 
 // Text readers. The whole stream is read from position 0; E_FAIL when fewer bytes arrive than its
-// size. Code pages: 1200 UTF-16LE; -1 detects FF FE (UTF-16LE) and EF BB BF (UTF-8), else as 0; 0
-// and 1 the ANSI page (Windows-1252); any other page through iconv. Text taken as it is (UTF-16,
+// size. Code pages: 1200 UTF-16LE; -1 ("Auto") detects FF FE (UTF-16LE), EF BB BF or bytes valid as
+// UTF-8 beyond ASCII (UTF-8), else as 0 (qc::text::DetectTextCodePage); 0 and 1 the ANSI page
+// (Windows-1252); any other page through iconv. Text taken as it is (UTF-16,
 // ANSI) ends at its first zero; text converted from another page keeps the stream's full length.
 // Bytes that do not convert become U+FFFD. ReadStreamText gives the text as UTF-8.
 HRESULT ReadStreamText(IStream* stream, int codePage, std::string* out);

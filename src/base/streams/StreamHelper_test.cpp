@@ -55,7 +55,9 @@ TEST(StreamHelper, TextReaders) {
         {Text, -1, Bytes({0xFF, 0xFE, 0x41, 0x00}), "A"},
         {Text, -1, Bytes({0xEF, 0xBB, 0xBF, 0x41}), "A"},
         {Text, -1, "AB", "AB"},
-        {Text, -1, Bytes({0x80, 0xE9}), "\u20AC\u00E9"},        // through Windows-1252
+        {Text, -1, Bytes({0x80, 0xE9}), "\u20AC\u00E9"}, // through Windows-1252
+        {Text, -1, "\u00DCmlaut \u00FCnd \u00DF", "\u00DCmlaut \u00FCnd \u00DF"}, // UTF-8, no mark
+        {Text, 0, "\u00DC", "\u00C3\u0153"}, // 0 is the ANSI page whatever the bytes
         {Text, -1, Bytes({0xFF, 0xFE, 0x41}), "\u00FF\u00FEA"}, // odd size: no UTF-16 mark
         {Text, -1, Bytes({0xEF, 0xBB, 0xBF, 0x41, 0x00, 0x42}),
          std::string("A\0B", 3)},                                     // converted: full length

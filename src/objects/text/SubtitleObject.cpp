@@ -391,7 +391,9 @@ bool CSubtitleObject::ReloadFromFile() {
     if (FAILED(CreateMemoryStreamFromBuffer(bytes.data(), DWORD(bytes.size()), &stream)) || !stream)
         return false;
     std::string raw;
-    if (FAILED(ReadStreamText(stream.get(), SubtitleEncodingToCodePage(m_encoding), &raw)))
+    // Encoding 0 ("Auto") finds the page by the text's marks and bytes, as the import did.
+    const int codePage = SubtitleEncodingToCodePage(m_encoding);
+    if (FAILED(ReadStreamText(stream.get(), codePage == 0 ? -1 : codePage, &raw)))
         return false;
     std::string text;
     text.reserve(raw.size() + raw.size() / 8);

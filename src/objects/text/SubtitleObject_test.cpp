@@ -314,6 +314,12 @@ TEST(SubtitleObject, ReloadsItsFile) {
     s.object->m_encoding = 2;
     EXPECT_TRUE(s.object->ReloadFromFile());
     EXPECT_EQ(s.object->m_text, "1\r\n00:00:00,000 --> 00:00:02,000\r\nZw\xC3\xB6lf\r\n");
+    // UTF-8 without a mark on encoding 0 ("Auto") is read as UTF-8, not as the ANSI page.
+    Write(path, "1\n00:00:00,000 --> 00:00:02,000\n\xC3\x9Cmlaut \xC3\xBCnd \xC3\x9F\n");
+    s.object->m_encoding = 0;
+    EXPECT_TRUE(s.object->ReloadFromFile());
+    EXPECT_EQ(s.object->m_text,
+              "1\r\n00:00:00,000 --> 00:00:02,000\r\n\xC3\x9Cmlaut \xC3\xBCnd \xC3\x9F\r\n");
     EXPECT_EQ(messages.shown, 0);
 
     // A missing file, a folder and a FIFO are refused with "File not found!".

@@ -4,6 +4,7 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <vector>
@@ -195,6 +196,16 @@ bool IsValidUtf8(std::string_view s) {
             return false;
     }
     return true;
+}
+
+unsigned DetectTextCodePage(std::string_view bytes, unsigned fallback) {
+    if (bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes.substr(0, 2) == "\xFF\xFE")
+        return 1200;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
+        return 65001;
+    const bool beyondAscii = std::any_of(
+        bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return beyondAscii && IsValidUtf8(bytes) ? 65001 : fallback;
 }
 
 std::string Utf8ToUtf16LeBytes(std::string_view utf8) {

@@ -40,6 +40,10 @@ inline bool EqualsNoCase(std::string_view a, std::string_view b) {
 std::string IconvName(unsigned codePage);
 std::optional<std::string> CodePageToUtf8(std::string_view bytes, unsigned codePage);
 std::optional<std::string> Utf8ToCodePage(std::string_view utf8, unsigned codePage);
+// The code page a text read on "Auto" is in: 1200 after a UTF-16LE mark (FF FE, an even number of
+// bytes), 65001 after a UTF-8 mark (EF BB BF) or when the bytes are valid UTF-8 beyond ASCII (what
+// most tools write, without a mark), else `fallback` (the system's page).
+unsigned DetectTextCodePage(std::string_view bytes, unsigned fallback);
 
 // printf into a std::string (the program's narrow formats).
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -42,6 +42,33 @@ TEST(Text, CodePages) {
     EXPECT_FALSE(CodePageToUtf8("\xFF", 65001));
 }
 
+// "Auto" takes a text without a mark as UTF-8 when its bytes are UTF-8 beyond ASCII (a subtitle
+// file most tools write), never plain ASCII or Latin bytes that are not UTF-8.
+TEST(Text, DetectTextCodePage) {
+    const struct {
+        std::string bytes;
+        unsigned page;
+    } cases[] = {
+        {"\xFF\xFE"
+         "A",
+         1252}, // odd: not UTF-16
+        {std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         1200},
+        {"\xEF\xBB\xBF"
+         "A",
+         65001},
+        {"\xC3\x9Cmlaut \xC3\xBCnd \xC3\x9F", 65001},
+        {"plain ASCII", 1252},
+        {"\xDCmlaut", 1252},    // Latin-1 bytes
+        {"\xC3\x9C\xFF", 1252}, // UTF-8, then a byte UTF-8 never has
+        {"", 1252},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectTextCodePage(c.bytes, 1252), c.page) << c.bytes;
+}
+
 TEST(Text, FormatGrowsPastItsBuffer) {
     EXPECT_EQ(Format("Init IOCore = 0x%.8X", 0x80040154u), "Init IOCore = 0x80040154");
     std::string big(5000, 'q');

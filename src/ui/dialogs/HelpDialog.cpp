@@ -68,11 +68,7 @@ std::string LoadHelpText(UINT id) {
         bytes = resources::ResourceStore::Current().Load("TEXT", name);
     if (!bytes)
         return {};
-    if (bytes->rfind("\xFF\xFE", 0) == 0)
-        return DecodeSubtitleText(*bytes, 1200);
-    if (bytes->rfind("\xEF\xBB\xBF", 0) == 0 || text::IsValidUtf8(*bytes))
-        return DecodeSubtitleText(*bytes, 65001);
-    return DecodeSubtitleText(*bytes, 0);
+    return DecodeSubtitleText(*bytes, 0); // found by its marks and bytes
 }
 
 WK_BEGIN_MESSAGE_MAP(CHelpDialog, wk::Dialog)

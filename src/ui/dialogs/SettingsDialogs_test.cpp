@@ -238,6 +238,9 @@ TEST(TextEditor, LineBreaksCodePagesAndDecoding) {
     const std::string cp1251 = "\xCF\xF0\xE8\xE2\xE5\xF2";
     EXPECT_EQ(DecodeSubtitleText(cp1251, 0, 1), "Привет");
     EXPECT_EQ(DecodeSubtitleText(cp1251, 0, 0), "Ïðèâåò");
+    // "Auto" reads UTF-8 without a mark as UTF-8 under any interface language, and drops a mark.
+    EXPECT_EQ(DecodeSubtitleText("\xC3\x9Cmlaut \xC3\xBCnd \xC3\x9F", 0, 1), "Ümlaut ünd ß");
+    EXPECT_EQ(DecodeSubtitleText("\xEF\xBB\xBF\xC3\x9F", 0, 0), "ß");
     // Invalid UTF-8 and a byte CP1252 leaves undefined become U+FFFD; NULs are dropped.
     EXPECT_EQ(DecodeSubtitleText("a\xFF"
                                  "b",

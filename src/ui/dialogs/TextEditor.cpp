@@ -94,6 +94,13 @@ unsigned InterfaceCodePage(int language) {
 
 std::string DecodeSubtitleText(const std::string& bytes, unsigned codePage, int language) {
     std::string out;
+    if (codePage == 0) {
+        // "Auto": a mark or UTF-8 by its bytes, else the page of the interface's language.
+        const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
+        if (language < 0)
+            language = app ? app->GetCurrentLanguage() : 0;
+        codePage = text::DetectTextCodePage(bytes, InterfaceCodePage(language));
+    }
     if (codePage == 1200) {
         std::u16string units(bytes.size() / 2, u'\0');
         for (size_t i = 0; i < units.size(); ++i)
@@ -106,12 +113,6 @@ std::string DecodeSubtitleText(const std::string& bytes, unsigned codePage, int 
         if (out.rfind("\xEF\xBB\xBF", 0) == 0)
             out.erase(0, 3);
     } else {
-        if (codePage == 0) {
-            const base::CApplicationBase* app = base::CApplicationBase::GetInstance();
-            if (language < 0)
-                language = app ? app->GetCurrentLanguage() : 0;
-            codePage = InterfaceCodePage(language);
-        }
         if (auto whole = text::CodePageToUtf8(bytes, codePage)) {
             out = std::move(*whole);
         } else {

@@ -22,8 +22,9 @@ bool NormalizeLineBreaks(std::string& text);
 unsigned SubtitleCodePage(int choice);
 // The 8-bit code page of an interface language (1251 Russian, 1252 the Latin languages, ...).
 unsigned InterfaceCodePage(int language);
-// Bytes of a subtitle file as UTF-8: code page 0 is the interface language's (language -1: the
-// running program's); bytes that do not decode become U+FFFD; NUL characters are dropped.
+// Bytes of a subtitle file as UTF-8: code page 0 ("Auto") finds the page by the text's marks and
+// bytes (qc::text::DetectTextCodePage), else the interface language's (language -1: the running
+// program's); bytes that do not decode become U+FFFD; NUL characters are dropped.
 std::string DecodeSubtitleText(const std::string& bytes, unsigned codePage, int language = -1);
 
 struct SubtitleFileChoice {
