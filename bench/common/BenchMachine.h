@@ -1,8 +1,12 @@
 #pragma once
 // What the benchmarks read of the machine and the clock: the load average printed beside each
-// figure, a CPU list as given on the command line, and the seconds since a moment.
+// figure, a CPU list as given on the command line or as the process was given them, and the
+// seconds since a moment.
+
+#include <sched.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -34,6 +38,28 @@ inline std::vector<int> ParseCpus(std::string_view text) {
             cpus.push_back(c);
     }
     return cpus;
+}
+
+// The last `most` CPUs of those this process may run on (its affinity, as taskset or a cpuset set
+// it), in increasing order; all of them when it has fewer. Empty when the affinity cannot be read.
+inline std::vector<int> AffinityCpus(std::size_t most) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::vector<int> cpus;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return cpus;
+    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && cpus.size() < most; --cpu)
+        if (CPU_ISSET(cpu, &set))
+            cpus.insert(cpus.begin(), cpu);
+    return cpus;
+}
+
+// "0,2,5": a CPU list as taskset takes it.
+inline std::string CpuList(const std::vector<int>& cpus) {
+    std::string text;
+    for (int c : cpus)
+        text += (text.empty() ? "" : ",") + std::to_string(c);
+    return text;
 }
 
 inline double Seconds(std::chrono::steady_clock::time_point since) {

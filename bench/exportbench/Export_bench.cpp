@@ -148,18 +148,6 @@ std::string Quoted(const std::vector<std::string>& args) {
     return line;
 }
 
-std::vector<int> LastTwoCpus() {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    std::vector<int> cpus;
-    if (sched_getaffinity(0, sizeof set, &set) != 0)
-        return cpus;
-    for (int cpu = CPU_SETSIZE - 1; cpu >= 0 && cpus.size() < 2; --cpu)
-        if (CPU_ISSET(cpu, &set))
-            cpus.insert(cpus.begin(), cpu);
-    return cpus;
-}
-
 // The frames of the file's video stream as ffprobe counts its packets; 0 when it cannot.
 long CountFrames(const fs::path& file) {
     const fs::path out = g_bench.folder / "count.txt";
@@ -394,7 +382,7 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
 
 int main(int argc, char** argv) {
     Bench& b = g_bench;
-    b.settings.cpus = LastTwoCpus();
+    b.settings.cpus = qc::bench::AffinityCpus(2);
     if (!ParseOwnOptions(argc, argv, b.settings)) {
         std::fprintf(stderr,
                      "exportbench: --cpus=A,B, --runs=N, --long_seconds=N, --clip_gop=N (N > 0), "

@@ -14,7 +14,8 @@
 //   previewbench [--cpus=LIST] [--scene=two-clip|four-layer|all] [--prepare_only]
 //                [--play_only] [--digest] [--keep_dir=DIR]
 //
-// --cpus: the CPUs of every run, as taskset takes them ("0-3", "0,2,4,6"; default 0-3);
+// --cpus: the CPUs of every run, as taskset takes them ("0-3", "0,2,4,6"; default: the last four
+// this program may use);
 // --prepare_only: only the preparing speed (no play, no melt);
 // --play_only: only the play on the real clock (no preparing speed, no melt: for profiling);
 // --digest: no timing; a digest of the first frames each scene gives in drawing modes 3 and 4 on
@@ -330,7 +331,7 @@ void RunScene(const Scene& scene, const fs::path& folder, const std::vector<int>
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> cpus = ParseCpus("0-3");
+    std::vector<int> cpus = qc::bench::AffinityCpus(4);
     std::string which = "all", keep;
     Runs runs = Runs::all;
     for (int i = 1; i < argc; ++i) {

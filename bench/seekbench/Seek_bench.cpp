@@ -9,7 +9,8 @@
 //   seekbench [--cpus=LIST] [--seeks=N] [--seed=N] [--seconds=N] [--reader_too]
 //             [--keep_dir=DIR]
 //
-// --cpus: the CPUs of the seeks, as taskset takes them (default 12,13); the clip is made on the
+// --cpus: the CPUs of the seeks, as taskset takes them (default: the last two this program may
+// use); the clip is made on the
 //   CPUs the program was started on;
 // --seeks: how many positions (default 20); --seed: their seed (default 243);
 // --seconds: the clip's length (default 600);
@@ -141,7 +142,7 @@ double SeekInClip(media::IMediaFile& file, double ms) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::vector<int> cpus = ParseCpus("12,13");
+    std::vector<int> cpus = qc::bench::AffinityCpus(2);
     int seeks = 20, seconds = 600;
     unsigned seed = 243;
     std::string keep;

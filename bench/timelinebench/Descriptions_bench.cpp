@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "common/BenchMachine.h"
 #include "common/MeasuredRun.h"
 
 namespace {
@@ -146,9 +147,11 @@ void RunZones(benchmark::State& state, bool anchor) {
         state.SkipWithError("the clip or the description could not be made");
         return;
     }
+    // One of the CPUs this benchmark was given (the last), never a fixed one.
     std::vector<std::string> argv = {QC_QCTIMELINE_PATH, "rows", path.string()};
-    if (MeasuredRun({"taskset", "-c", "0", "true"}).ok)
-        argv.insert(argv.begin(), {"taskset", "-c", "0"});
+    const std::string cpu = qc::bench::CpuList(qc::bench::AffinityCpus(1));
+    if (!cpu.empty() && MeasuredRun({"taskset", "-c", cpu, "true"}).ok)
+        argv.insert(argv.begin(), {"taskset", "-c", cpu});
     std::vector<double> times;
     for (auto _ : state) {
         const RunResult run = MeasuredRun(argv, {{}, "/dev/null"});
