@@ -93,9 +93,10 @@ private:
 
 } // namespace qc::bench
 
-// The benchmark program's main with the ratios printed at the end.
-#define QC_BENCHMARK_MAIN_WITH_RATIOS()                                                            \
+// The benchmark program's main with the ratios printed at the end; `first` runs before the runs.
+#define QC_BENCHMARK_MAIN_WITH_RATIOS(first)                                                       \
     int main(int argc, char** argv) {                                                              \
+        first;                                                                                     \
         benchmark::Initialize(&argc, argv);                                                        \
         if (benchmark::ReportUnrecognizedArguments(argc, argv))                                    \
             return 1;                                                                              \

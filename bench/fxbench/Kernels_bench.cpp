@@ -4,7 +4,8 @@
 // ffmpeg's lut3d filter on one thread, the rotation (linear, 0.3 rad) on one thread and in 8
 // stripes beside ffmpeg's rotate filter (bilinear, one filter thread) (each ffmpeg cost per frame:
 // the wall time of a run with the filter less that of a run with -vf null, over the same frames),
-// the HLS round trip on its widest, AVX2 and plain row routines beside cv::cvtColor's.
+// the HLS round trip on its widest, AVX2 and plain row routines beside cv::cvtColor's, the 3 x 3
+// median beside cv::medianBlur, the affine warp on each vector path beside cv::warpAffine.
 // Metric: pixels per second (items_per_second); run with --benchmark_repetitions=15
 // --benchmark_report_aggregates_only=true for medians.
 
@@ -24,6 +25,7 @@
 
 #include "FfmpegAnchor.h"
 #include "base/lut/LutReaders.h"
+#include "common/SimdPaths.h"
 #include "pixel/core/StripeExecutor.h"
 #include "pixel/kernels/EffectsDrawHelper.h"
 #include "pixel/kernels/color/LutKernels.h"
@@ -73,6 +75,33 @@ void PlusCompositionOpenCv(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
 BENCHMARK(PlusCompositionOpenCv)->Unit(benchmark::kMillisecond);
+
+// The 3 x 3 median of the frame (the median effect at radius 2, one thread, full opacity) beside
+// cv::medianBlur with aperture 3.
+void Median3x3(benchmark::State& state) {
+    auto& f = F();
+    pixel::EffectKernelParams params;
+    pixel::InitSourceImageView(params, f.a.data, kW * 4, kW, kH, 0);
+    pixel::InitTargetImageView(params, f.out.data, kW * 4, kW, kH, 0);
+    pixel::SetKernelOpacity(params, 1.0);
+    const int off = 0;
+    for (auto _ : state) {
+        pixel::CEffectsDrawHelper::EffectMedian(&off, params, 2, 0);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(Median3x3)->Unit(benchmark::kMillisecond);
+
+void Median3x3OpenCv(benchmark::State& state) {
+    auto& f = F();
+    for (auto _ : state) {
+        cv::medianBlur(f.a, f.out, 3);
+        benchmark::DoNotOptimize(f.out.data);
+    }
+    state.SetItemsProcessed(state.iterations() * kPixels);
+}
+BENCHMARK(Median3x3OpenCv)->Unit(benchmark::kMillisecond);
 
 struct Tables {
     uint8_t planes[4][256];
@@ -163,8 +192,11 @@ BENCHMARK(Lut3D)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
-// A turn by 10 degrees about the centre, linear, replicated border.
-void WarpAffineLinear(benchmark::State& state) {
+// A turn by 10 degrees about the centre, linear, replicated border; on each vector path.
+void WarpAffineLinear(benchmark::State& state, int path) {
+    const qc::bench::SimdPathHold hold(state, path);
+    if (!hold)
+        return;
     auto& f = F();
     const double a = 10 * M_PI / 180, c = std::cos(a), s = std::sin(a);
     const double m[2][3] = {{c, -s, kW / 2.0 * (1 - c) + kH / 2.0 * s},
@@ -182,7 +214,7 @@ void WarpAffineLinear(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kPixels);
 }
-BENCHMARK(WarpAffineLinear)->Unit(benchmark::kMillisecond);
+QC_BENCHMARK_EACH_PATH(WarpAffineLinear, ->Unit(benchmark::kMillisecond));
 
 void WarpAffineLinearOpenCv(benchmark::State& state) {
     auto& f = F();

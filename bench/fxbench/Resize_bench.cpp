@@ -7,7 +7,8 @@
 //   reductions and cubic on enlargements, cv::INTER_AREA); ratios: 2:1 down (1920x1080 -> 960x540),
 //   3:2 down (1920x1080 -> 1280x720), 1:2 up (960x540 -> 1920x1080).
 // Linear at every ratio and super-sampling on the reductions are the same filter as OpenCV's.
-// Pin to one CPU (taskset -c N) and run with --benchmark_filter=Resize.
+// Each on every vector path (path:-1 the dispatcher's choice, 1 SSE2, 2 AVX2, 3 AVX-512; ratio is
+// OpenCV's time over ours). Pin to one CPU (taskset -c N) and run with --benchmark_filter=Resize.
 
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
@@ -15,6 +16,7 @@
 
 #include <chrono>
 
+#include "common/SimdPaths.h"
 #include "pixel/resize/ImageResize.h"
 
 namespace {
@@ -33,6 +35,9 @@ const ResizeSize kRatios[][2] = {
     {{1920, 1080}, {960, 540}}, {{1920, 1080}, {1280, 720}}, {{960, 540}, {1920, 1080}}};
 
 void BM_Resize(benchmark::State& state) {
+    const qc::bench::SimdPathHold hold(state, int(state.range(2)));
+    if (!hold)
+        return;
     cv::setNumThreads(0);
     const Pair& filter = kFilters[state.range(0)];
     const ResizeSize s = kRatios[state.range(1)][0], d = kRatios[state.range(1)][1];
@@ -61,13 +66,18 @@ void BM_Resize(benchmark::State& state) {
     state.counters["ours_ms"] = oursSeconds / n * 1e3;
     state.counters["opencv_ms"] = cvSeconds / n * 1e3;
     state.counters["x_opencv"] = cvSeconds > 0 ? oursSeconds / cvSeconds : 0;
+    state.counters["ratio"] = oursSeconds > 0 ? cvSeconds / oursSeconds : 0;
     static const char* const kFilterNames[] = {"linear", "cubic", "area", "super"};
     static const char* const kRatioNames[] = {"2:1down", "3:2down", "1:2up"};
-    state.SetLabel(std::string(kFilterNames[state.range(0)]) + " " + kRatioNames[state.range(1)]);
+    const int path = int(state.range(2));
+    state.SetLabel(
+        std::string(kFilterNames[state.range(0)]) + " " + kRatioNames[state.range(1)] + " " +
+        (path == qc::bench::kChosenPath ? "chosen"
+                                        : qc::ipp::SimdPathName(qc::ipp::SimdPath(path))));
 }
 BENCHMARK(BM_Resize)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})
-    ->ArgNames({"filter", "ratio"})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}, {qc::bench::kChosenPath, 1, 2, 3}})
+    ->ArgNames({"filter", "ratio", "path"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

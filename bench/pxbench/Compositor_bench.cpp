@@ -4,7 +4,7 @@
 // With any of the compositor options pxbench prints a table instead of running the Google
 // Benchmark entries:
 //   pxbench --codes 3,100,101 [--variants all|0,4,...] [--kinds int,sse2,ssse3,scalar,avx2]
-//           [--paths scalar,sse2,ssse3,avx2] [--positions int,frac,xfrac,clipped]
+//           [--paths scalar,sse2,ssse3,avx2,avx512] [--positions int,frac,xfrac,clipped]
 //           [--masks all|0,1,...] [--runs N]
 // A kind is a path at a position: int is the integral position (0, 0) on the SSE2 path, the
 // others the fractional position (0.25, 0.5) on their own path; each of --paths runs at every
@@ -30,6 +30,7 @@
 #include "pixel/core/CpuFeatures.h"
 #include "pixel/core/PixelEngineContext.h"
 #include "pixel/core/StripeExecutor.h"
+#include "platform/ipp/SimdPath.h"
 
 namespace {
 
@@ -97,16 +98,22 @@ std::vector<int> Numbers(const std::string& text, int allCount) {
     return out;
 }
 
+// A path: the feature word handed to the compositor and the widest vector unit its blocks may
+// take (avx2 holds them to 256-bit registers where the processor has AVX-512 too).
 struct Path {
     const char* name;
     uint32_t features;
+    qc::ipp::SimdPath ceiling = qc::ipp::SimdPath::kAvx2;
 };
 constexpr uint32_t kSse2 = CPU_SSE | CPU_SSE2, kSsse3 = kSse2 | CPU_SSSE3,
                    kAvx2 = kSsse3 | CPU_AVX | CPU_AVX2;
 
 bool PathByName(const std::string& name, Path& out) {
-    static const Path paths[] = {
-        {"scalar", 0}, {"sse2", kSse2}, {"ssse3", kSsse3}, {"avx2", kAvx2}};
+    static const Path paths[] = {{"scalar", 0},
+                                 {"sse2", kSse2},
+                                 {"ssse3", kSsse3},
+                                 {"avx2", kAvx2},
+                                 {"avx512", kAvx2, qc::ipp::SimdPath::kAvx512}};
     for (const Path& p : paths)
         if (name == p.name) {
             out = p;
@@ -317,6 +324,7 @@ int TableMain(int argc, char** argv) {
                 auto measure = [&](const Path& path, const Position& position) {
                     im.Prepare(frameOpaque, layerOpaque, layerCopy);
                     const std::vector<uint8_t> start = im.work;
+                    const qc::ipp::ScopedSimdPathCeiling ceiling(path.ceiling);
                     return MedianMpx(
                         [&] {
                             CompositeLayer({im.work.data(), kW, kH, kW * 4},
@@ -330,7 +338,8 @@ int TableMain(int argc, char** argv) {
                 // when it holds that run, measured ahead of the first fractional run otherwise.
                 double integralSse2 = -1;
                 for (const Run& r : plan) {
-                    if ((r.path.features & ~host) != 0) {
+                    if ((r.path.features & ~host) != 0 ||
+                        r.path.ceiling > qc::ipp::ProcessorSimdPath()) {
                         std::printf("%-5d %-5d %-4d %-7s %-13s %10s\n", code, mask, v, r.path.name,
                                     r.position.name, "n/a");
                         continue;

@@ -16,6 +16,7 @@
 #include "pixel/compositor/RowWalk.h"
 #include "pixel/compositor/modes/Plus.h"
 #include "pixel/compositor/modes/SrcOver.h"
+#include "platform/ipp/SimdPath.h"
 
 namespace qc::pixel {
 
@@ -24,6 +25,12 @@ namespace {
 using namespace layer;
 
 constexpr int32_t kPlusCode = 12;
+
+// Whether `kernel`'s blocks take the AVX-512 unit: the processor has it and the table of fastest
+// paths takes it for this kind of processor (within the QC_SIMD_PATH ceiling).
+bool Avx512Runs(ipp::SimdKernel kernel) {
+    return avx512::Avx512Available() && ipp::KernelSimdPath(kernel) >= ipp::SimdPath::kAvx512;
+}
 
 template <bool W> struct WideAlphaTarget : srcover::AlphaTarget<W> {
     static void Block8(const uint8_t* s, uint8_t* d, uint32_t w) {
@@ -73,7 +80,7 @@ void RowRun(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t
 template <bool W, bool O> struct SrcOverAlpha8 {
     // Where the processor has AVX-512, sixteen pixels a step and a last group of eight.
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
-        if (avx512::Avx512Available()) {
+        if (Avx512Runs(ipp::SimdKernel::kSourceOver)) {
             const uint32_t pairs = groups / 2;
             avx512::SrcOverAlphaTargetRun16(s, d, pairs, w, W, O);
             s += 64 * size_t(pairs);
@@ -109,7 +116,7 @@ template <int Weighting> struct PlusOpaque8 {
 // variant's source is opaque).
 template <bool W, bool O = false> struct PlusAlpha8 {
     static void Run(const uint8_t* s, uint8_t* d, uint32_t groups, uint32_t w) {
-        if (avx512::Avx512Available()) {
+        if (Avx512Runs(ipp::SimdKernel::kPlus)) {
             const uint32_t pairs = groups / 2;
             avx512::PlusAlphaTargetRun16(s, d, pairs, w, W, O);
             s += 64 * size_t(pairs);
@@ -130,7 +137,7 @@ template <bool W, bool O = false> struct PlusAlpha8 {
 template <class Px, bool W, bool O = false>
 void PlusAlphaRow(const TargetView& t, int32_t x, int32_t y, uint32_t n, const uint8_t* src,
                   const RowWeights& w) {
-    if (!avx512::Avx512Available())
+    if (!Avx512Runs(ipp::SimdKernel::kPlus))
         return RowRun<Px, PlusAlpha8<W, O>, 4>(t, x, y, n, src, w);
     const RowWeights held = w;
     uint8_t* d = t.Pixel(x, y);

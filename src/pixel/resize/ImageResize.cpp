@@ -12,6 +12,7 @@
 
 #include "pixel/resize/ResizeExactParts.h"
 #include "platform/ipp/IppWeights.h"
+#include "platform/ipp/SimdPath.h"
 
 #define QC_RESIZE_EXACT_NS resize_exact_base
 #include "pixel/resize/ResizeExactRows.h"
@@ -355,7 +356,8 @@ void FilterColumn(const float* w, int32_t count, const float* rows, size_t rowFl
 std::atomic<bool> g_baseRowsOnly{false};
 
 resize_exact::ExactRowsFn ExactRowsForThisProcessor() {
-    static const bool avx2 = __builtin_cpu_supports("avx2");
+    const bool avx2 = ipp::KernelSimdPath(ipp::SimdKernel::kResize) >= ipp::SimdPath::kAvx2 &&
+                      __builtin_cpu_supports("avx2");
     return avx2 && !g_baseRowsOnly.load(std::memory_order_relaxed) ? &resize_exact::ExactRows4Avx2
                                                                    : &resize_exact::ExactRows4Base;
 }

@@ -8,6 +8,7 @@
 
 #include "platform/ipp/HlsPixel.h"
 #include "platform/ipp/IppColorPaths.h"
+#include "platform/ipp/SimdPath.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -455,6 +456,18 @@ Status ApplyGamma(uint8_t* srcDst, int32_t step, Size roi, const uint8_t* table)
     });
 }
 
+// The row routine the table of fastest paths takes for the HLS conversions here.
+HlsPath ChosenHlsPath() {
+    switch (KernelSimdPath(SimdKernel::kHls)) {
+    case SimdPath::kAvx512:
+        return HlsPath::kWidest;
+    case SimdPath::kAvx2:
+        return HlsPath::kAvx2;
+    default:
+        return HlsPath::kPlain;
+    }
+}
+
 } // namespace
 
 Status detail::BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes[4],
@@ -494,12 +507,12 @@ Status detail::HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep,
 
 Status BGRToHLS_AC4P4(const uint8_t* src, int32_t srcStep, uint8_t* const planes[4],
                       int32_t planeStep, Size roi) {
-    return detail::BGRToHLS_AC4P4(src, srcStep, planes, planeStep, roi, HlsPath::kWidest);
+    return detail::BGRToHLS_AC4P4(src, srcStep, planes, planeStep, roi, ChosenHlsPath());
 }
 
 Status HLSToBGR_P4AC4(const uint8_t* const planes[4], int32_t planeStep, uint8_t* dst,
                       int32_t dstStep, Size roi) {
-    return detail::HLSToBGR_P4AC4(planes, planeStep, dst, dstStep, roi, HlsPath::kWidest);
+    return detail::HLSToBGR_P4AC4(planes, planeStep, dst, dstStep, roi, ChosenHlsPath());
 }
 
 Status RGBToHLS_Pixel(const uint8_t rgb[3], uint8_t hls[3]) {

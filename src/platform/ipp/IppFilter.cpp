@@ -74,6 +74,16 @@ Status Padded(const cv::Mat& in, cv::Mat& out, int l, int r, int t, int b, int b
     return kStsNoErr;
 }
 
+// Whether two images of `rows` rows of `rowBytes` bytes (steps at least that) share a byte.
+bool Overlap(const uint8_t* a, int32_t aStep, const uint8_t* b, int32_t bStep, int32_t rows,
+             size_t rowBytes) {
+    const auto begin = [](const uint8_t* p) { return reinterpret_cast<uintptr_t>(p); };
+    const auto end = [&](const uint8_t* p, int32_t step) {
+        return begin(p) + size_t(step) * size_t(rows - 1) + rowBytes;
+    };
+    return begin(a) < end(b, bStep) && begin(b) < end(a, aStep);
+}
+
 Status Rank(RankKind kind, int32_t channels, const uint8_t* src, int32_t srcStep, uint8_t* dst,
             int32_t dstStep, Size roi, Size mask, int32_t border, const uint8_t* borderValue,
             uint8_t* buffer) {
@@ -94,7 +104,13 @@ Status Rank(RankKind kind, int32_t channels, const uint8_t* src, int32_t srcStep
     const int rows = roi.height + ext.top + ext.bottom;
     const cv::Mat in(rows, roi.width, type, const_cast<uint8_t*>(Row(src, srcStep, -ext.top)),
                      size_t(srcStep));
-    cv::Mat out(rows, roi.width, type, buffer, size_t(roi.width) * channels);
+    // Without rows read beyond the region, the result goes straight into the target when the two
+    // do not share memory (the same bytes, without the copy through the buffer).
+    const size_t rowBytes = size_t(roi.width) * channels;
+    const bool direct = ext.top == 0 && ext.bottom == 0 &&
+                        !Overlap(src, srcStep, dst, dstStep, roi.height, rowBytes);
+    cv::Mat out = direct ? cv::Mat(rows, roi.width, type, dst, size_t(dstStep))
+                         : cv::Mat(rows, roi.width, type, buffer, rowBytes);
     cv::Scalar value;
     for (int c = 0; c < channels; ++c)
         value[c] = borderValue ? borderValue[c] : 0;
@@ -135,7 +151,8 @@ Status Rank(RankKind kind, int32_t channels, const uint8_t* src, int32_t srcStep
         }
         break;
     }
-    const size_t rowBytes = size_t(roi.width) * channels;
+    if (direct)
+        return kStsNoErr;
     for (int32_t y = 0; y < roi.height; ++y)
         std::memcpy(Row(dst, dstStep, y), buffer + rowBytes * size_t(y + ext.top), rowBytes);
     return kStsNoErr;

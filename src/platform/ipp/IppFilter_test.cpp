@@ -35,7 +35,8 @@ Status RunFilter(RankKind kind, Picture& src, Picture& dst, int32_t firstRow, in
                            mask, border, 0, buffer.get());
 }
 
-// Stripes with in-memory top and bottom rows give the bytes of the whole picture filtered at once.
+// Stripes with in-memory top and bottom rows, and the picture filtered in place, give the bytes of
+// the whole picture filtered at once into another.
 TEST(IppFilter, StripesWithInMemoryBordersEqualTheWholePicture) {
     for (RankKind kind : {RankKind::kMin, RankKind::kMax, RankKind::kMedian, RankKind::kBox}) {
         for (int channels : {1, 4}) {
@@ -57,6 +58,11 @@ TEST(IppFilter, StripesWithInMemoryBordersEqualTheWholePicture) {
                 }
                 ASSERT_EQ(whole.bytes, striped.bytes)
                     << int(kind) << " channels " << channels << " radius " << r;
+                // In place, through the buffer: the bytes of a separate target.
+                Picture inPlace = src;
+                ASSERT_EQ(RunFilter(kind, inPlace, inPlace, 0, 41, mask, kBorderRepl), 0);
+                ASSERT_EQ(whole.bytes, inPlace.bytes)
+                    << int(kind) << " in place, channels " << channels << " radius " << r;
                 if (r == 1 && kind != RankKind::kBox) {
                     ASSERT_EQ(whole.bytes, src.bytes) << "a 1 x 1 mask copies";
                 }

@@ -14,6 +14,7 @@
 
 #include "platform/ipp/IppCheck.h"
 #include "platform/ipp/IppWeights.h"
+#include "platform/ipp/SimdPath.h"
 
 namespace qc::ipp {
 
@@ -513,11 +514,12 @@ __attribute__((target("avx2"))) int32_t AffinePointsAvx2(const double m[3][3], i
 
 std::atomic<bool> g_vectorPaths{true};
 
-// Whether the AVX2 (and FMA) paths run: the processor has them and no test has turned them off.
+// Whether the AVX2 (and FMA) paths run: the processor has them, the table of fastest paths takes
+// them and no test has turned them off.
 bool UseAvx2() {
 #if defined(__x86_64__)
-    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return avx2 && g_vectorPaths.load(std::memory_order_relaxed);
+    return KernelSimdPath(SimdKernel::kWarpAffine) >= SimdPath::kAvx2 &&
+           g_vectorPaths.load(std::memory_order_relaxed);
 #else
     return false;
 #endif

@@ -14,6 +14,7 @@
 #include "pixel/kernels/blur/RecursiveGaussian.h"
 #include "pixel/kernels/color/LutKernels.h"
 #include "pixel/rowops/OpacityMix.h"
+#include "platform/ipp/SimdPath.h"
 #include "platform/win/Log.h"
 
 namespace qc::pixel {
@@ -62,7 +63,9 @@ using Sse2Ops = gaussian::TwoRegisterOps<Sse2Sum, 3, true>;
 GaussianPasses SelectPasses(uint32_t features) {
     if (features & kAvx) {
         GaussianPasses p = features & kFma ? GaussianPassesAvxFma() : GaussianPassesAvx();
-        GaussianPassesAvx512((features & kFma) != 0, p);
+        // The AVX-512 passes give the AVX passes' bytes: taken where they measure faster.
+        if (ipp::KernelSimdPath(ipp::SimdKernel::kGaussianBlur) >= ipp::SimdPath::kAvx512)
+            GaussianPassesAvx512((features & kFma) != 0, p);
         return p;
     }
     if (features & kFma)
