@@ -509,7 +509,7 @@ void CObjectsContainer::ArrangeLayerObjects(CLayerObject* layer) {
         CBaseObject* p = objects[i - 1];
         CBaseObject* n = objects[i];
         const std::int64_t overlap = p->GetEndTime() - n->GetStartTime();
-        const NeighbourMixes mixes = MixesFromOverlap(p->GetRightMix(), n->GetLeftMix(), overlap);
+        const NeighbourMixes mixes = MixesOfNeighbours(*p, *n, overlap);
         n->SetMix(mixes.NextIn, std::nullopt);
         p->SetMix(std::nullopt, mixes.PreviousOut);
         if (overlap < 1) {

@@ -574,6 +574,8 @@ TEST_F(ContainerTest, LayerObjectsKeepTransitionsOfTheirOwnAndDropSeparatedMixes
         const char* what;
         int aStart, aLength, aIn, aOut, bStart, bLength, bIn, bOut;
         int aInAfter, aOutAfter, bInAfter, bOutAfter;
+        const char* aOutName = "";
+        const char* bInName = "";
     } cases[] = {
         {"end to end, b opens by itself", 0, 100, 0, 0, 100, 100, 25, 0, 0, 0, 25, 0},
         {"a gap, a closes by itself", 0, 100, 0, 20, 150, 50, 0, 0, 0, 20, 0, 0},
@@ -582,6 +584,11 @@ TEST_F(ContainerTest, LayerObjectsKeepTransitionsOfTheirOwnAndDropSeparatedMixes
         {"an overlap is their mix", 0, 100, 0, 25, 90, 50, 25, 0, 0, 10, 10, 0},
         {"a closing and an opening of their own across a gap", 0, 100, 0, 15, 120, 50, 25, 0, 0, 15,
          25, 0},
+        // Two templates of one length (every starter transition lasts a second)
+        {"a closing and an opening of one length with other transitions", 0, 100, 0, 25, 120, 50,
+         25, 0, 0, 25, 25, 0, "Dissolve", "Cross fade"},
+        {"a mixed pair of one transition moved apart", 0, 100, 0, 25, 120, 50, 25, 0, 0, 0, 0, 0,
+         "Dissolve", "Dissolve"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -591,6 +598,8 @@ TEST_F(ContainerTest, LayerObjectsKeepTransitionsOfTheirOwnAndDropSeparatedMixes
         auto* b = Add(MakeDrawable(-1, k.bStart, k.bLength), layerId);
         a->SetMix(k.aIn, k.aOut);
         b->SetMix(k.bIn, k.bOut);
+        a->GetMixBlock().RightName = k.aOutName;
+        b->GetMixBlock().LeftName = k.bInName;
         c.ArrangeLayerObjects(Layers()[0]);
         EXPECT_EQ(a->GetLeftMix(), k.aInAfter);
         EXPECT_EQ(a->GetRightMix(), k.aOutAfter);

@@ -43,15 +43,25 @@ void SetMixTransitionCatalogue(std::shared_ptr<IMixTransitionCatalogue> catalogu
     g_catalogue = std::move(catalogue);
 }
 
-NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overlap) {
+NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overlap,
+                                bool oneTransition) {
     if (overlap > 0) {
         const int mix = ClampFrame(overlap);
         return {mix, mix};
     }
-    // The two sides of a mix have one length; sides of other lengths were never mixed together.
-    if (previousOut > 0 && previousOut == nextIn)
+    // The two sides of a mix have one length and one transition; sides of other lengths or with
+    // other transitions were never mixed together.
+    if (previousOut > 0 && previousOut == nextIn && oneTransition)
         return {0, 0};
     return {std::max(previousOut, 0), std::max(nextIn, 0)};
+}
+
+NeighbourMixes MixesOfNeighbours(const CBaseObject& previous, const CBaseObject& next,
+                                 std::int64_t overlap) {
+    const MixSettings* p = previous.GetMixSettings();
+    const MixSettings* n = next.GetMixSettings();
+    return MixesFromOverlap(previous.GetRightMix(), next.GetLeftMix(), overlap,
+                            !p || !n || p->RightName == n->LeftName);
 }
 
 void HandMixesToParts(CBaseObject* left, CBaseObject* right) {

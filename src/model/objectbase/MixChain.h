@@ -37,13 +37,17 @@ void ChangeDurationInMixChain(IObjectsContainer* container, std::vector<CBaseObj
 
 // The mixes of two neighbours on a layer (previous before next) taken from their overlap: an
 // overlap is the mix of both sides. Without one, two sides that were mixed with each other (both
-// set to the same length) are cleared, while any other side is an opening or closing transition
-// of its own and keeps its length.
+// of the same length, with one transition: oneTransition) are cleared, while any other side is an
+// opening or closing transition of its own and keeps its length.
 struct NeighbourMixes {
     int PreviousOut = 0;
     int NextIn = 0;
 };
-NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overlap);
+NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overlap,
+                                bool oneTransition = true);
+// The same for two objects: their facing sides, one transition when both name the same.
+NeighbourMixes MixesOfNeighbours(const CBaseObject& previous, const CBaseObject& next,
+                                 std::int64_t overlap);
 
 // Hands an object's mixes to the two parts it was cut into at a frame past both mixes: the left
 // part keeps the mix-in with its transition and the audio fade-in, the right part the mix-out with

@@ -276,22 +276,27 @@ TEST_F(TimeLineEditsTest, TrimmingAnEdgeKeepsTheTransitionsOfItsOwn) {
     };
     constexpr const char* kRow = R"({"frameRate": 25, "frames": 300, "layers": [{"title": "L",
         "objects": [{"id": "A", "title": "A", "start": 0, "duration": 50},
-        {"id": "B", "title": "B", "start": 60, "duration": 60, "mixIn": 25, "mixOut": 10},
+        {"id": "B", "title": "B", "start": 60, "duration": 60, "mixIn": 25, "mixOut": 15},
         {"id": "C", "title": "C", "start": 130, "duration": 50, "mixIn": 15}]}]})";
     constexpr const char* kAlone = R"({"frameRate": 25, "frames": 300, "layers": [{"title": "L",
         "objects": [{"id": "B", "title": "B", "start": 60, "duration": 40, "mixIn": 25}]}]})";
     const Case cases[] = {
-        {"the end of B between clips", kRow, false, 4, 60, 56, "0 25,10 15"},
-        {"the start of B between clips", kRow, true, 4, 64, 56, "0 25,10 15"},
+        {"the end of B between clips", kRow, false, 4, 60, 56, "0 25,15 15"},
+        {"the start of B between clips", kRow, true, 4, 64, 56, "0 25,15 15"},
         {"the end of B alone", kAlone, false, 4, 60, 36, "- 25,0 -"},
         {"the start of B alone", kAlone, true, 4, 64, 36, "- 25,0 -"},
-        // Shorter than its mixes: they shrink to the clip, the opening first.
-        {"B's end past its closing", kRow, false, 30, 60, 30, "0 25,5 15"},
+        // Shorter than a mix: it shrinks to the clip.
+        {"B's end past its opening", kRow, false, 40, 60, 20, "0 20,15 15"},
         {"B alone shorter than its opening", kAlone, false, 20, 60, 20, "- 20,0 -"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Make(c.scene);
+        // B's closing and C's opening: two transitions of one length.
+        if (auto* b = dynamic_cast<CDrawableObject*>(Obj("B")))
+            b->GetMixBlock().RightName = "Dissolve";
+        if (auto* next = dynamic_cast<CDrawableObject*>(Obj("C")))
+            next->GetMixBlock().LeftName = "Cross fade";
         Select({"B"});
         const RECT r = Block("B")->GetRect();
         const int y = (r.top + r.bottom) / 2;

@@ -403,8 +403,7 @@ void CMyTrackControlItem::AdjustBlockPosition(wk::TrackBlock* block, int dragMod
         for (std::size_t i = 1; i < mixed.size(); ++i) {
             CBaseObject* q = mixed[i - 1]->LinkedObject.Get();
             CBaseObject* o = mixed[i]->LinkedObject.Get();
-            const NeighbourMixes m = MixesFromOverlap(q->GetRightMix(), o->GetLeftMix(),
-                                                      ObjectEnd(q) - o->GetStartTime());
+            const NeighbourMixes m = MixesOfNeighbours(*q, *o, ObjectEnd(q) - o->GetStartTime());
             SetMixDurations(o, m.NextIn, std::nullopt);
             SetMixDurations(q, std::nullopt, m.PreviousOut);
         }
@@ -575,20 +574,15 @@ void CMyTrackControlItem::PlaceOwn(CMyTrackBlock* clip, int dragMode, bool colli
 namespace {
 
 // A resized clip's own opening and closing mixes (the sides that overlap no neighbour) cut down to
-// what its new length holds, the opening first; true when one changed.
+// its new length; true when one changed.
 bool FitOwnMixes(CBaseObject* object, std::int64_t length, bool inOverlaps, bool outOverlaps) {
-    length = std::max<std::int64_t>(0, length);
-    bool changed = false;
-    if (!inOverlaps && object->GetLeftMix() > length) {
-        SetMixDurations(object, ClampInt(length), std::nullopt);
-        changed = true;
-    }
-    const std::int64_t room = std::max<std::int64_t>(0, length - object->GetLeftMix());
-    if (!outOverlaps && object->GetRightMix() > room) {
-        SetMixDurations(object, std::nullopt, ClampInt(room));
-        changed = true;
-    }
-    return changed;
+    const int most = ClampInt(std::max<std::int64_t>(0, length));
+    const bool in = !inOverlaps && object->GetLeftMix() > most;
+    const bool out = !outOverlaps && object->GetRightMix() > most;
+    if (in || out)
+        SetMixDurations(object, in ? std::optional(most) : std::nullopt,
+                        out ? std::optional(most) : std::nullopt);
+    return in || out;
 }
 
 } // namespace
@@ -635,8 +629,7 @@ void CMyTrackControlItem::PlaceResized(CMyTrackBlock* clip, int dragMode, bool a
         notified = true;
     };
     if (p) {
-        const NeighbourMixes m =
-            MixesFromOverlap(p->GetRightMix(), object->GetLeftMix(), ObjectEnd(p) - f);
+        const NeighbourMixes m = MixesOfNeighbours(*p, *object, ObjectEnd(p) - f);
         if (m.NextIn != object->GetLeftMix() || m.PreviousOut != p->GetRightMix()) {
             changed();
             SetMixDurations(object, m.NextIn, std::nullopt);
@@ -644,8 +637,7 @@ void CMyTrackControlItem::PlaceResized(CMyTrackBlock* clip, int dragMode, bool a
         }
     }
     if (next) {
-        const NeighbourMixes m =
-            MixesFromOverlap(object->GetRightMix(), next->GetLeftMix(), g - next->GetStartTime());
+        const NeighbourMixes m = MixesOfNeighbours(*object, *next, g - next->GetStartTime());
         if (m.PreviousOut != object->GetRightMix() || m.NextIn != next->GetLeftMix()) {
             changed();
             SetMixDurations(object, std::nullopt, m.PreviousOut);
