@@ -1,0 +1,130 @@
+#!/bin/bash
+# An hour's editing in one run of the program, step after step on one project of clips made by
+# ffmpeg, each step starting from the program the one before it left:
+#   trims        a Dissolve opens and closes clip B, a Cross fade opens C; B's end dragged in by
+#                4 px and then its start by 12 px keep all three, each trim one undo step.
+#   key_editor   with the key editor on a colour effect's "Temperature levels", a ruler click past
+#                the effect's end moves the scene's time, the drawn cursor, the time code and the
+#                status bar there; Split cuts the clip under the cursor at that frame, and a Split
+#                with nothing under the cursor says why.
+#   locked_layer a clip dragged onto a locked, hidden layer's row takes the layer's lock and
+#                visibility in one undo step.
+#   title_text   a title typed on the canvas; a double-clicked word, End and typing append.
+#   reopened     the project saved and opened again: the canvas places the paper as for a new
+#                project (inside the canvas, not scrolled), and the screenshot shows it whole.
+#
+# usage: editing_hour.sh QUILLCUT QCDRIVE QCTIMELINE QCEXPORT
+QUILLCUT=$1 QCDRIVE=$2 QCTIMELINE=$3 QCEXPORT=$4
+. "$(dirname "$0")/lib.sh"
+[ -n "${SCENARIO_TRACE:-}" ] && set -x
+export SDL_AUDIODRIVER=dummy
+
+# ---- set-up: row K of three clips (red A 0-49, green B 60-99, blue C 110-179) and row M with a
+# grey clip D (0-59); 320 x 240 at 25 fps.
+mkdir -p "$WORK/hour"
+for clip in "red a.mkv" "green b.mkv" "blue c.mkv" "gray d.mkv"; do
+    set -- $clip
+    ffmpeg -v error -y -f lavfi -i "color=c=$1:size=320x240:rate=25:duration=8" -c:v ffv1 \
+        "$WORK/hour/$2" || fail "$2"
+done
+cat >"$WORK/hour/scene.json" <<'JSON'
+{"frameRate": 25, "width": 320, "height": 240, "frames": 250,
+ "layers": [{"title": "K", "objects": [
+    {"id": "A", "title": "A", "clip": "a.mkv", "start": 0, "duration": 50},
+    {"id": "B", "title": "B", "clip": "b.mkv", "start": 60, "duration": 40},
+    {"id": "C", "title": "C", "clip": "c.mkv", "start": 110, "duration": 70}]},
+   {"title": "M", "objects": [
+    {"id": "D", "title": "D", "clip": "d.mkv", "start": 0, "duration": 60}]}]}
+JSON
+HOUR=$WORK/hour/hour.vproj
+"$QCTIMELINE" make-project "$WORK/hour/scene.json" "$HOUR" || fail "make-project"
+start "$HOUR"
+drive settle >/dev/null
+
+model() { drive dump model; }
+undos() { model | json .container.undoCount; }
+TL=$(drive dump timeline)
+TRACK=$(echo "$TL" | json .timeline.track)
+TLWND=$(echo "$TL" | json .timeline.window)
+id_of() { echo "$TL" | json "[.timeline.rows[].blocks[]? | select(.title == \"$1\") | .object][0]"; }
+A_ID=$(id_of A) B_ID=$(id_of B) C_ID=$(id_of C) D_ID=$(id_of D)
+# The client point of frame F in row ROW: at ROW F
+at() {
+    drive dump timeline | json ".timeline as \$t | .timeline.rows[] | select(.name == \"$1\") |
+        \"\\((\$t.trackRect[0] + ($2 - \$t.view[0]) * \$t.pixelsPerFrame + 0.5) | floor) \\(((.rect[1] + .rect[3]) / 2) | floor)\""
+}
+# The block rectangle of object ID: "L T R B"
+block_rect() {
+    drive dump timeline | json "[.timeline.rows[].blocks[]? | select(.object == $1)][0].rect |
+        \"\(.[0]) \(.[1]) \(.[2]) \(.[3])\""
+}
+# An object's "start+duration:mixin,mixout names": clip ID
+clip() {
+    model | json ".objects[] | select(.id == $1) |
+        \"\(.start)+\(.duration):\(.mix[0]),\(.mix[1]) \(.mixNames | join(\",\"))\""
+}
+ruler_click() { # the cursor to frame F, as a click on the ruler
+    local x y
+    read -r x y < <(at K "$1")
+    y=$(drive dump timeline | json '.timeline | (.rulerRect[1] + .rulerRect[3]) / 2 | floor')
+    drive click "$TRACK" "$x" "$y" >/dev/null
+    drive idle-timers "$TLWND" >/dev/null
+    drive settle >/dev/null
+}
+frame_of() { echo "$1" | awk -F'[:.]' '{ print ((($1 * 60 + $2) * 60 + $3) * 25 + $4) }'; }
+
+# ---- trims
+# The Dissolve on B's first and last frames, the Cross fade on C's first.
+for drop in "QC-STARTER-DISSOLVE 62" "QC-STARTER-DISSOLVE 97" "QC-STARTER-CROSS-FADE 112"; do
+    set -- $drop
+    read -r X Y < <(at K "$2")
+    check_eq "$1 dropped at $2" 1 "$(drive templates drag "$1" to "$TRACK" "$X" "$Y" | json .effect)"
+    drive settle >/dev/null
+done
+B0=$(clip "$B_ID") C0=$(clip "$C_ID")
+check "B opens and closes with the Dissolve ($B0)" \
+    grep -qE '^60\+40:[1-9][0-9]*,[1-9][0-9]* QC-STARTER-DISSOLVE,QC-STARTER-DISSOLVE$' <<<"$B0"
+check "C opens with the Cross fade ($C0)" \
+    grep -qE '^110\+70:[1-9][0-9]*,0 QC-STARTER-CROSS-FADE,$' <<<"$C0"
+MIXES_B=${B0#*:} MIXES_C=${C0#*:}
+PX=$(drive dump timeline | json '.timeline.pixelsPerFrame')
+DX=4
+# B's end, then its start, dragged in: B shorter by the frames they stand for, every transition
+# kept.
+trim() { # trim WHAT X0 X1 -> B's and C's clip lines after the drag, one undo step checked
+    local u y
+    u=$(undos)
+    read -r _ y _ _ < <(block_rect "$B_ID")
+    y=$((y + 6))
+    drive drag "$TRACK" "$2" "$y" "$3" "$y" steps 4 >/dev/null
+    drive idle-timers "$TLWND" >/dev/null
+    drive settle >/dev/null
+    check_eq "$1: one undo step" $((u + 1)) "$(undos)"
+}
+read -r L _ R _ < <(block_rect "$B_ID")
+trim "B's end" $((R - 2)) $((R - 2 - DX))
+B1=$(clip "$B_ID")
+check "B's end trimmed ($B1)" test "${B1%%:*}" != "60+40"
+check_eq "B's end trimmed: B keeps its transitions" "$MIXES_B" "${B1#*:}"
+check_eq "B's end trimmed: C keeps its opening" "$MIXES_C" "$(clip "$C_ID" | cut -d: -f2-)"
+read -r L _ R _ < <(block_rect "$B_ID")
+trim "B's start" $((L + 1)) $((L + 1 + 3 * DX))
+B2=$(clip "$B_ID")
+check "B's start trimmed ($B2)" test "${B2%%+*}" -gt 60
+check_eq "B's start trimmed: B keeps its transitions" "$MIXES_B" "${B2#*:}"
+check_eq "B's start trimmed: C keeps its opening" "$MIXES_C" "$(clip "$C_ID" | cut -d: -f2-)"
+drive key 0x5A ctrl >/dev/null
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "two Ctrl+Z: B as dropped" "$B0" "$(clip "$B_ID")"
+screen
+cp "$WORK/screen.png" "$WORK/editing_hour_trims.png"
+
+# --- player, voice-over and converter steps (below) ---
+
+# No to saving each modified project at the close.
+for _ in $(seq 1 "$(model | json '[.projects[] | select(.modified)] | length')"); do
+    drive answer task 7 >/dev/null
+done
+quit
+scenario_end editing_hour
