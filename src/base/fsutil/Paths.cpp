@@ -28,15 +28,24 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
 } // namespace
 
 bool AppendSubfolder(std::string& folder, std::string_view name, bool create) {
-    if (!folder.empty() && !IsSeparator(folder.back()))
-        folder += '/';
-    folder.append(name);
-    folder += '/';
+    folder = PathInFolder(std::move(folder), name) + '/';
     if (!create)
         return true;
     std::error_code ec;
     fs::create_directories(folder, ec);
     return fs::is_directory(folder, ec);
+}
+
+std::string WithTrailingSeparator(std::string folder) {
+    if (!folder.empty() && !IsSeparator(folder.back()))
+        folder += '/';
+    return folder;
+}
+
+std::string PathInFolder(std::string folder, std::string_view name) {
+    folder = WithTrailingSeparator(std::move(folder));
+    folder.append(name);
+    return folder;
 }
 
 std::string GetFileExtension(std::string_view path) {

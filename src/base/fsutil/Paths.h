@@ -15,6 +15,13 @@ namespace qc::fsutil {
 // creating failed.
 bool AppendSubfolder(std::string& folder, std::string_view name, bool create);
 
+// A folder text as this layer writes it: with its trailing "/" (added when missing; "\\" counts as
+// one). An empty folder stays empty (the current folder).
+std::string WithTrailingSeparator(std::string folder);
+// A name in a folder (a folder setting, with or without its trailing separator): folder + "/" +
+// name, the "/" put in only when the folder does not end in one.
+std::string PathInFolder(std::string folder, std::string_view name);
+
 // The extension of the last path element with its leading point ("a/b.tar.gz" -> ".gz"); empty when
 // none.
 std::string GetFileExtension(std::string_view path);

@@ -29,6 +29,25 @@ TEST(Paths, AppendSubfolderAddsSeparatorsAndCreates) {
     EXPECT_EQ(blocked, qc::test::TestRoot().string() + "/file/");
 }
 
+// A folder setting joins a name as a path whether or not it ends in its separator.
+TEST(Paths, PathInFolderWithOrWithoutTheTrailingSeparator) {
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"/home/a/myprojects", "persist.vproj", "/home/a/myprojects/persist.vproj"},
+        {"/home/a/myprojects/", "persist.vproj", "/home/a/myprojects/persist.vproj"},
+        {"C:\\Projects\\", "p.vproj", "C:\\Projects\\p.vproj"},
+        {"", "p.vproj", "p.vproj"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PathInFolder(c.folder, c.name), c.path) << c.folder;
+    EXPECT_EQ(WithTrailingSeparator("/a"), "/a/");
+    EXPECT_EQ(WithTrailingSeparator("/a/"), "/a/");
+    EXPECT_EQ(WithTrailingSeparator(""), "");
+}
+
 TEST(Paths, FileExtension) {
     struct Case {
         const char* path;

@@ -43,12 +43,6 @@ bool IsBlank(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '_'; });
 }
 
-std::string WithSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 } // namespace
 
 std::string SanitizeFileNamePart(const std::string& text, std::size_t limit) {
@@ -82,7 +76,8 @@ bool IsFolderWritable(const std::string& folder) {
     // The probe is named and held like the media writer's working files ("quillcut_<16 hexadecimal
     // digits>.tmp", locked from its creation), so one that a killed run left is removed by the
     // next write into the folder and by the start-up sweep.
-    const std::string base = WithSeparator(folder.empty() ? std::string("./") : folder);
+    const std::string base =
+        fsutil::WithTrailingSeparator(folder.empty() ? std::string("./") : folder);
     std::random_device rd;
     for (int attempt = 0; attempt < 8; ++attempt) {
         char name[48];
@@ -107,7 +102,7 @@ bool OutputExists(const std::string& path, int outputType) {
     std::error_code ec;
     if (outputType != kOutputTypeDvd)
         return fs::exists(path, ec);
-    const std::string folder = WithSeparator(path);
+    const std::string folder = fsutil::WithTrailingSeparator(path);
     for (const char* sub : {"VIDEO_TS", "AUDIO_TS"}) {
         fs::directory_iterator it(folder + sub, ec);
         if (!ec && it != fs::directory_iterator())
@@ -143,7 +138,7 @@ OutputNameChoice ChooseOutputFileName(const OutputNameRequest& request) {
             choice.folderRefused = true;
             return choice;
         }
-        folder = WithSeparator(other);
+        folder = fsutil::WithTrailingSeparator(other);
         choice.folderMoved = true;
     }
     static const std::vector<std::string> kNoNames;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/appparams/AppParameters.h"
+#include "base/fsutil/Paths.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "base/sysinfo/MemoryStatus.h"
@@ -246,7 +247,8 @@ int CProject::BuildProject(int mode, const PlaybackViewContext* view, std::intpt
         const media::Ref<media::Object> source = emulator->GetMediaSource();
         if (FAILED(OpenPlaySource(*file, caption, source.Get())))
             QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
-        file->m_DefaultOutputFileName = SettingText("VideoFolder") + GetTitle();
+        file->m_DefaultOutputFileName =
+            qc::fsutil::PathInFolder(SettingText("VideoFolder"), GetTitle());
 
         PlayerWindowSetup setup;
         setup.project = this;
@@ -314,7 +316,8 @@ CProject::PlaySource CProject::InitPlayMode(bool withSceneWindow, const Playback
         new CFileDesc(services ? services->GetConverterEngine() : nullptr));
     if (FAILED(OpenPlaySource(*file, caption, source.Get())))
         QC_LOG_ERROR("Open play source fail: %s", caption.c_str());
-    file->m_DefaultOutputFileName = SettingText("VideoFolder") + GetTitle();
+    file->m_DefaultOutputFileName =
+        qc::fsutil::PathInFolder(SettingText("VideoFolder"), GetTitle());
     const bool withAudio = GetChannels() > 0;
     file->m_nCurrentVideoStream = 0;
     if (withAudio)

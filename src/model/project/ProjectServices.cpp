@@ -4,6 +4,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "base/fonts/PrivateFontInstall.h"
+#include "base/fsutil/Paths.h"
 #include "base/fsutil/ShellFolders.h"
 
 namespace qc::project {
@@ -18,29 +19,24 @@ std::string AppParameterText(std::string_view name) {
     return *static_cast<const std::string*>(entry->variable);
 }
 
-std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
-
 // The program's own host: the application parameters, the shell folders and fontconfig.
 class CApplicationHost : public IProjectHost {
 public:
     std::string GetDataFolder() const override {
         const std::string folder = AppParameterText("AppDataPath");
-        return folder.empty() ? fsutil::GetUserDataFolder() : WithSlash(folder);
+        return folder.empty() ? fsutil::GetUserDataFolder()
+                              : qc::fsutil::WithTrailingSeparator(folder);
     }
     std::string GetProjectsFolder() const override {
         const std::string folder = AppParameterText("ProjectPath");
         return folder.empty() ? fsutil::GetShellFolder(fsutil::CSIDL_PERSONAL, false)
-                              : WithSlash(folder);
+                              : qc::fsutil::WithTrailingSeparator(folder);
     }
     std::string GetDefaultVideoFolder() const override {
         std::error_code ec;
         const std::string configured = AppParameterText("VideoFolder");
         if (!configured.empty() && std::filesystem::is_directory(configured, ec))
-            return WithSlash(configured);
+            return qc::fsutil::WithTrailingSeparator(configured);
         std::string videos = fsutil::GetShellFolder(fsutil::CSIDL_MYVIDEO, true);
         return videos.empty() ? fsutil::GetInstallFolder() + "My Videos/" : videos;
     }

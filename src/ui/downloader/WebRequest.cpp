@@ -8,6 +8,7 @@
 
 #include <thread>
 
+#include "base/fsutil/Paths.h"
 #include "platform/win/Log.h"
 #include "platform/win/SaveFile.h"
 #include "platform/window/core/App.h"
@@ -122,9 +123,7 @@ bool WriteThumbnailBmp(const gfx::Image* source, int service, const std::string&
 }
 
 void CWebRequest::MakeThumbnailPicture() {
-    std::string folder = m_Task->ThumbnailFolder;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
+    const std::string folder = qc::fsutil::WithTrailingSeparator(m_Task->ThumbnailFolder);
     std::shared_ptr<const gfx::Image> picture;
     if (m_Task->DstThumbnailFileName.empty() || Cancelled) {
         m_Task->DstThumbnailFileName =

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "base/fsutil/Paths.h"
 #include "base/messages/Message.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
@@ -153,11 +154,9 @@ editor::IContextMainWindow::MoveMapProject MakeMoveMapProject(CBaseObject* sourc
     const std::string videoPath =
         video->m_strCachedFile.empty() ? video->m_strFileName : video->m_strCachedFile;
     const std::string title = std::filesystem::path(video->m_strFileName).stem().string();
-    std::string folder = settings::GetAppParams().ProjectPath;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
     made->SetTitle(title);
-    made->SetFilePath(folder + title + ".mproj");
+    made->SetFilePath(
+        qc::fsutil::PathInFolder(settings::GetAppParams().ProjectPath, title + ".mproj"));
     const CBaseEffectsParams* params = source ? source->GetBaseEffectsParams() : nullptr;
     const SIZE size =
         RotatedFrameSize(frameWidth, frameHeight, params ? params->GetRotateAngle100() : 0);

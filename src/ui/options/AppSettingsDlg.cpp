@@ -1,4 +1,5 @@
 #include "ui/options/AppSettingsDlg.h"
+#include "base/fsutil/Paths.h"
 #include "ui/options/HotkeysPage.h"
 
 #include <cctype>
@@ -435,8 +436,9 @@ void CAppSettingsDlg::OnExport() {
         y = local.tm_year + 1900, m = local.tm_mon + 1, d = local.tm_mday;
     char name[64];
     std::snprintf(name, sizeof name, "%i-%02i-%02i.settings", y, m, d);
-    wk::FileDialog fd(false, "settings", settings::GetAppParams().AppDataPath + name, 0, kFilter,
-                      this);
+    wk::FileDialog fd(false, "settings",
+                      qc::fsutil::PathInFolder(settings::GetAppParams().AppDataPath, name), 0,
+                      kFilter, this);
     if (fd.DoModal() != wk::IDOK)
         return;
     ExportTo(fd.GetPathName());

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "base/appbase/ApplicationBase.h"
+#include "base/fsutil/Paths.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "platform/window/core/CommandBars.h"
@@ -344,10 +345,7 @@ wk::ShortcutManager* CHotkeysPageDlg::GetGroupManager(unsigned group) {
 }
 
 std::string CHotkeysPageDlg::UserFolder() const {
-    std::string folder = settings::GetAppParams().AppDataPath;
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + "Shortcuts/";
+    return qc::fsutil::PathInFolder(settings::GetAppParams().AppDataPath, "Shortcuts/");
 }
 
 std::string CHotkeysPageDlg::UserSchemePath() const {

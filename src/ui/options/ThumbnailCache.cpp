@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "base/fsutil/Paths.h"
 #include "base/thumbnail/ThumbnailCacheTrim.h"
 
 namespace qc::ui {
@@ -21,10 +22,7 @@ std::string ThumbnailFolder(const std::string& dataFolder) {
 void ClearThumbnailCache(const std::string& dataFolder) {
     if (dataFolder.empty())
         return;
-    std::string base = dataFolder;
-    if (base.back() != '/')
-        base += '/';
-    thumbnail::TrimThumbnailCache(base, 0);
+    thumbnail::TrimThumbnailCache(qc::fsutil::WithTrailingSeparator(dataFolder), 0);
 }
 
 int MoveThumbnailCache(const std::string& oldDataFolder, const std::string& newDataFolder) {

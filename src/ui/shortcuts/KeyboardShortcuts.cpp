@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/fsutil/Paths.h"
 #include "base/resources/ResourceStore.h"
 #include "settings/params/AppParams.h"
 #include "ui/shortcuts/ExchangeXml.h"
@@ -24,12 +25,6 @@ constexpr TwoStroke kTwoStroke[] = {
     {223, 7022, "M, M"},   {223, 7006, "Num /, Num /"}, {223, 7006, "/, /"},
     {223, 7006, "\\, \\"}, {274, 7022, "M, M"},
 };
-
-std::string WithSlash(std::string folder) {
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder;
-}
 
 bool IsFile(const std::string& path) {
     struct stat st {};
@@ -73,7 +68,7 @@ std::string GetShortcutsProgramFolder() {
     const std::string folder = g_ProgramFolder.empty()
                                    ? resources::ResourceStore::Program().InstallFolder()
                                    : g_ProgramFolder;
-    return WithSlash(folder) + "Shortcuts/";
+    return qc::fsutil::WithTrailingSeparator(folder) + "Shortcuts/";
 }
 
 std::string GetShortcutsFilePath() {
@@ -82,14 +77,15 @@ std::string GetShortcutsFilePath() {
     std::string used = params.UsedShortcuts;
     if (used.find_first_of("/\\") != std::string::npos || used == "." || used == "..")
         used.clear();
-    const std::string user =
-        WithSlash(params.AppDataPath) + "Shortcuts/" + (used.empty() ? "Default.xml" : used);
+    const std::string user = qc::fsutil::WithTrailingSeparator(params.AppDataPath) + "Shortcuts/" +
+                             (used.empty() ? "Default.xml" : used);
     if (IsFile(user))
         return user;
     const std::string folder = g_ProgramFolder.empty()
                                    ? resources::ResourceStore::Program().InstallFolder()
                                    : g_ProgramFolder;
-    return WithSlash(folder) + "Shortcuts/" + (used.empty() ? "Default.dxml" : used);
+    return qc::fsutil::WithTrailingSeparator(folder) + "Shortcuts/" +
+           (used.empty() ? "Default.dxml" : used);
 }
 
 void LoadKeyboardShortcuts(wk::ShortcutManager* manager, unsigned tableId, const char* groupName) {

@@ -11,6 +11,7 @@
 
 #include "base/appbase/ApplicationBase.h"
 #include "base/appbase/Languages.h"
+#include "base/fsutil/Paths.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/messages/Message.h"
 #include "model/library/MediaResource.h"
@@ -307,7 +308,7 @@ BOOL CWizardProjectSettingsDlg::OnInitDialog() {
     SetDlgItemText(kCopyright, params.DefCopyright);
     std::string proxy = m_pProject ? m_pProject->GetProxyPath() : std::string();
     if (proxy.empty() && !params.AppDataPath.empty()) {
-        proxy = params.AppDataPath + "FileCache/ProxyMedia/";
+        proxy = qc::fsutil::PathInFolder(params.AppDataPath, "FileCache/ProxyMedia/");
         std::error_code ec;
         fs::create_directories(proxy, ec);
     }
@@ -815,7 +816,7 @@ bool CWizardProjectSettingsDlg::Finish() {
     for (char& c : fileName)
         if (c == '/' || c == '\\')
             c = '_';
-    p.SetFilePath(params.ProjectPath + fileName + ".vproj");
+    p.SetFilePath(qc::fsutil::PathInFolder(params.ProjectPath, fileName + ".vproj"));
     p.SetTitle(title);
     p.SetAuthor(params.DefAuthor);
     p.SetPublisher(params.DefPublisher);

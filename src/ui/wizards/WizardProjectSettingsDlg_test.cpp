@@ -172,7 +172,8 @@ TEST_F(WizardTest, TemplateMenuDropsTheChoiceAndRestoresTheCaption) {
 }
 
 TEST_F(WizardTest, FinishWritesTheProjectAndABlankTitleIsRefused) {
-    settings::GetAppParams().ProjectPath = "/tmp/projects/";
+    // The folder setting without its trailing "/": the file goes into it, not beside it.
+    settings::GetAppParams().ProjectPath = "/tmp/projects";
     Dlg d(p.Get(), 1);
     const INT_PTR result = Run(d, [&](Dlg& w) {
         w.SetDlgItemText(Dlg::kTitle, "   ");
