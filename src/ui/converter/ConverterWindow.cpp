@@ -2010,7 +2010,8 @@ void CMainDlg::OnClose() {
     if (m_pDownloader && m_pDownloader->Panel().IsRequestRunning())
         return;
     if (!m_Flags.exportMode) {
-        if ((GetActivity() & kActivityConverting) &&
+        // A run that has ended (its outcome being told) is complete: the window closes after it.
+        if ((GetActivity() & kActivityConverting) && !m_ExportRun.State().finished &&
             TaskMessageBoxSimple(nullptr, Text(23001), Text(20002), kWarningYesNo, this) !=
                 wk::IDYES)
             return;

@@ -331,6 +331,42 @@ TEST_F(SourceAddingTest, AToolWindowConvertsAgainAfterADoneAndAFailedRun) {
     SetConverterProfileSource(nullptr);
 }
 
+// A close that comes while "Conversion was completed!" shows asks nothing: the run is over and its
+// file whole. The window closes once the message is answered.
+TEST_F(SourceAddingTest, ClosingAtTheCompletionMessageAsksNothingAndCloses) {
+    wk::test::Harness h;
+    CManagerProfiles port(*manager);
+    SetConverterProfileSource([&](ConverterForm) -> IConverterProfiles* { return &port; });
+    CSourceAdder adder(*manager);
+    ASSERT_GE(adder.AddSourceFile(clip.string(), 0), 0);
+    const fs::path target = test::TestRoot() / "closing" / "a.mkv";
+    fs::create_directories(target.parent_path());
+    manager->SetOutputPath(0, target.string());
+    ToolWindowOptions o;
+    o.form = ConverterForm::Converter;
+    o.title = ToolCaption(Text(ToolTextId(o.form)));
+    CMainDlg d(o, nullptr);
+    h.OnModal<CMainDlg>([&](CMainDlg& w) {
+        w.GetPanel()->GetOutputPath().SetPath(target.string());
+        h.AnswerTask([&](wk::TaskDialog&) {
+            w.SendMessage(wk::WM_CLOSE, 0, 0);
+            return INT_PTR(wk::IDOK);
+        });
+        w.OnConvertRequest();
+        h.Advance(1000);
+        EXPECT_TRUE(w.IsModalDone());
+        if (!w.IsModalDone())
+            w.EndDialog(wk::IDCANCEL);
+    });
+    d.DoModal();
+    std::vector<std::string> said;
+    for (const auto& t : h.ShownTasks())
+        said.push_back(t.content);
+    EXPECT_EQ(said, std::vector<std::string>{Text(23029)});
+    EXPECT_EQ(Probe(target, "codec_name,nb_read_frames"), "ffv1,25\n");
+    SetConverterProfileSource(nullptr);
+}
+
 // A full disk that "No" does not free is asked about again until the run is stopped: the output
 // the writer had begun is not finished as though it were whole. The disk's query measures only
 // what exists (as the file system's does: the output has no file of its own name before its end).
