@@ -351,8 +351,10 @@ TEST(VideoFrameReading, ProxyFilesAreTakenOverAndRead) {
 }
 
 // The scene's use-proxies switch is its container's proxy-preview flag, which the editor context
-// sets: on, a video object with a linked proxy reads the proxy; off, the original again; an export
-// (container mode 2) never reads the proxy.
+// sets: on, a video object with a linked proxy reads the proxy; off, the original again. Which
+// file a frame comes from follows what the frame is for, however the object came to be: the clip
+// opened while the preview read its proxy, and the part a split made of it, both read the
+// original once the container exports (no reopening asked for), and the proxy again after.
 TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string clip = MakeClip();
@@ -375,25 +377,38 @@ TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
     resource->SetProxyLink(proxy, "");
     video->SetResource(0, ResourceRef(resource.Get()));
     container.Add(video);
-    const auto frameWidth = [&](int frame) {
+    const auto widthAt = [&](CVideoObject* object, int frame) {
         container.SetCurrentTime(frame, false);
-        video->PrepareFrame(FixedRect{0, 0, 320 * 4096, 240 * 4096});
-        return video->GetFrameImage().Width();
+        object->PrepareFrame(FixedRect{0, 0, 320 * 4096, 240 * 4096});
+        return object->GetFrameImage().Width();
     };
     qc::editor::CEditorContext context;
     context.ApplyProxySetting(&container, true, false);
     ASSERT_TRUE(video->GetFileDesc());
     EXPECT_TRUE(video->GetFileDesc()->m_bProxyOpened) << "on: the proxy";
-    EXPECT_EQ(frameWidth(50), 160);
+    EXPECT_EQ(widthAt(video, 50), 160);
     context.ApplyProxySetting(&container, false, false);
     EXPECT_FALSE(container.GetProxyPreview());
-    EXPECT_EQ(frameWidth(51), 320) << "off: the original";
+    EXPECT_EQ(widthAt(video, 51), 320) << "off: the original";
     context.ApplyProxySetting(&container, true, false);
-    EXPECT_EQ(frameWidth(52), 160) << "on again";
+    EXPECT_EQ(widthAt(video, 52), 160) << "on again";
+
+    // The split: the part after the cut is a copy of the clip with its own cut points.
+    auto* part = video->Clone(0);
+    ASSERT_TRUE(part);
+    video->SetDurationSimple(60, false);
+    video->SetCutPoints(std::nullopt, 2400.0);
+    part->SetStartAndDuration(60, 65, false);
+    part->SetCutPoints(2400.0, std::nullopt);
+    container.Add(part);
+    EXPECT_EQ(widthAt(part, 70), 160) << "the part's preview reads the proxy";
     container.SetContainerMode(2);
-    video->ReOpenSourceFile(1);
-    EXPECT_EQ(frameWidth(53), 320) << "export reads the original";
+    EXPECT_EQ(widthAt(video, 20), 320) << "the export reads the clip's original";
+    EXPECT_EQ(widthAt(part, 80), 320) << "the export reads the part's original";
     container.SetContainerMode(0);
+    EXPECT_EQ(widthAt(video, 21), 160) << "the preview reads the proxy again";
+    EXPECT_EQ(widthAt(part, 81), 160);
+    part->Release();
     video->Release();
     SetVideoObjectServices({});
 }

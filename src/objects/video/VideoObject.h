@@ -385,6 +385,8 @@ public:
     void ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params);
     void InvalidateCache(bool withChildren = false) override;
     void ReloadChangedResources(int flags) override;
+    // At an export's start and end: the joined stream reads what the frames are for.
+    void ResetVideoSource() override { FollowReadingPurpose(); }
     void CollectUsedFeatures();
     std::pair<bool, bool> GetFillState() const;
     // Waits for the pending pre-read and drops it.
@@ -534,6 +536,10 @@ private:
     void ReplaceAudioSource();
     bool UseProxyInJoiner() const;
     bool SceneUsesProxies() const;
+    // Rebuilds the joined stream when what it reads (the originals, or the proxy of the editing
+    // preview) is no longer what the container's frames are for: an export, tracking or the
+    // preview, whichever command made the object and opened its source.
+    void FollowReadingPurpose();
     std::uint32_t ReleaseFlagsWhenInactive() const;
     void LogOpenFailure(const std::string& path, std::int32_t decoderType);
     // One frame of the selected video stream in ms (0 when its rate is unknown).
@@ -585,6 +591,8 @@ private:
     std::vector<DeleteZone> m_AllDeleteZones;
     bool m_RebuildJoinerOnReopen = false;
     bool m_ProxyInJoiner = false;
+    // What the joined stream was built for: -1 not built, 0 originals, 1 the preview's proxy.
+    std::int32_t m_JoinerReadsProxy = -1;
     std::int32_t m_PreferredProxyResolution = 0;
     qc::formats::ProxyFrameSize m_ProxySize;
     std::int32_t m_ResolvedDecoderType = kDecoderTypeAutomatic;

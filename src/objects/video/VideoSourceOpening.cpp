@@ -359,10 +359,16 @@ void CVideoObject::OpenProxyFile(media::IPropertyBag* bag, CFileDesc* descriptor
     descriptor->TakeOverProxy(*temporary, proxy);
 }
 
+void CVideoObject::FollowReadingPurpose() {
+    if (m_FileDesc && m_JoinerReadsProxy != -1 && m_JoinerReadsProxy != int(UseProxyInJoiner()))
+        ResetAndRecreateJoiner();
+}
+
 int CVideoObject::ReCreateFileJoiner() {
     WaitPendingRead();
     m_ProxyInJoiner = false;
     m_ResolvedDecoderType = kDecoderTypeAutomatic;
+    m_JoinerReadsProxy = -1;
     if (!m_FileDesc)
         return 0;
     CFileDesc& file = *m_FileDesc;
@@ -370,7 +376,8 @@ int CVideoObject::ReCreateFileJoiner() {
     CopyCutsIntoDescriptor();
     m_AudioReader.Close();
     m_FrameInterpolator = {};
-    const bool useProxy = UseProxyInJoiner() && file.m_bProxyOpened && bool(file.m_pProxyMediaFile);
+    m_JoinerReadsProxy = UseProxyInJoiner() ? 1 : 0;
+    const bool useProxy = m_JoinerReadsProxy && file.m_bProxyOpened && bool(file.m_pProxyMediaFile);
 
     media::Ref<media::IPropertyBag> bag;
     media::Result hr = media::create(media::CLSID_PropertyDocument, bag);
