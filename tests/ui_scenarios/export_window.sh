@@ -152,7 +152,8 @@ check_eq "still running" true "$(json '.converter.run.running' <"$WORK/paused.js
 check "the title shows the percent" grep -Eq '^[0-9]+% ' <<<"$(json .title <"$WORK/paused.json")"
 check "the elapsed text with its percent" grep -Eq '^[0-9:]+ \([0-9]+%\)$' \
     <<<"$(json '.converter.texts["21023"]' <"$WORK/paused.json")"
-check_eq "no speed before 31 s" "-" "$(json '.converter.texts["21022"]' <"$WORK/paused.json")"
+check "the run's own speed in fps" grep -Eq '^[0-9]+(\.[0-9]+)? fps$' \
+    <<<"$(json '.converter.texts["21022"]' <"$WORK/paused.json")"
 check_eq "no remaining time before 31 s" "-" "$(json '.converter.texts["21024"]' <"$WORK/paused.json")"
 check "Files count during the run" grep -q "^Files count: 01/01" \
     <<<"$(json '.converter.texts["21015"]' <"$WORK/paused.json")"

@@ -14,16 +14,16 @@ void CExportJob::ComputeFigures(ExportJobState& s, std::chrono::nanoseconds elap
     using namespace std::chrono;
     const std::int64_t ms = duration_cast<milliseconds>(elapsed).count();
     s.elapsedSeconds = double(ms) / 1000.0;
-    // Before 31 s the figures say nothing yet.
+    // done is in milliseconds like the elapsed time: frames per second, from the first report on.
+    s.speedFps = ms > 0 ? frameRate * s.done / double(ms) : -1;
+    // The time left is guessed from the share done, which says little before 31 s.
     if (elapsed <= nanoseconds(30'999'999'999)) {
-        s.speedFps = s.remainingSeconds = -1;
+        s.remainingSeconds = -1;
         return;
     }
     const double total = std::min(s.total > 0 ? s.done * 100.0 / s.total + 0.05 : 0.0, 100.0);
     const int percent = int(total);
     s.remainingSeconds = percent > 0 ? double((100 - percent) * ms / percent) / 1000.0 : -1;
-    // done is in milliseconds like the elapsed time: frames per second.
-    s.speedFps = ms > 0 ? frameRate * s.done / double(ms) : -1;
 }
 
 // The export with the job's progress, pause, stop and questions.

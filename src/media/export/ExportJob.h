@@ -35,7 +35,8 @@ struct ExportJobState {
     int fileCount = 0, file = 0; // file: 1-based, 0 before the first
     double totalPercent = 0, filePercent = 0;
     double elapsedSeconds = 0; // the pauses and the output prompts left out
-    // Known once the run has gone 31 s (before: negative).
+    // Negative while not known: the speed until the run has an elapsed time, the time left until
+    // it has gone 31 s.
     double speedFps = -1, remainingSeconds = -1;
     double done = 0, total = 0, itemPosition = 0, itemDuration = 0; // ms, as the driver reports
     std::string currentName;                                        // the source being converted
@@ -119,8 +120,8 @@ public:
     std::chrono::steady_clock::time_point Now() const {
         return m_Clock ? m_Clock() : std::chrono::steady_clock::now();
     }
-    // Progress figures of a report: elapsed (without pauses), speed and remaining, each known
-    // only once 31 s of converting have gone by.
+    // Progress figures of a report: elapsed (without pauses), speed (known from the first
+    // report) and remaining (known once 31 s of converting have gone by).
     static void ComputeFigures(ExportJobState& s, std::chrono::nanoseconds elapsed,
                                double frameRate);
 

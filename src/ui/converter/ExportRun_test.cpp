@@ -267,7 +267,8 @@ TEST_F(ExportWindowTest, NothingCheckedAsksWhetherAllGo) {
     }
     EXPECT_EQ(word.load(), 0u);
     EXPECT_EQ(w.m_bAbortConversion.load(), 1);
-    EXPECT_EQ(w.GetProgressTexts().speed, "-");
+    // A run this short tells no time left yet.
+    EXPECT_EQ(w.GetProgressTexts().remaining, "-");
 }
 
 // The editor's ribbon shows the export's run: its window draws each report's figures while the
@@ -490,7 +491,8 @@ TEST_F(ExportWindowTest, LowPageFileAsksOncePerIntervalAndNoStopsTheRun) {
     sysinfo::SetMemoryStatusSource(nullptr);
 }
 
-TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
+// The speed shows from the first report that has an elapsed time; the time left from 31 s on.
+TEST(ExportRunFigures, SpeedShowsAtOnceAndRemainingWaitsForThirtyOneSeconds) {
     using namespace std::chrono;
     struct Case {
         nanoseconds elapsed;
@@ -498,8 +500,10 @@ TEST(ExportRunFigures, SpeedAndRemainingWaitForThirtyOneSeconds) {
         double speed, remaining; // -1: not known yet
     };
     const Case cases[] = {
-        {seconds(30), 1000, 2000, -1, -1},
-        {nanoseconds(30'999'999'999), 1000, 2000, -1, -1},
+        {nanoseconds(0), 0, 2000, -1, -1},
+        {milliseconds(400), 100, 2000, 25.0 * 100 / 400, -1},
+        {seconds(30), 1000, 2000, 25.0 / 30.0, -1},
+        {nanoseconds(30'999'999'999), 1000, 2000, 25.0 * 1000 / 30999, -1},
         {seconds(31), 1000, 2000, 25.0 / 31.0, 31.0},
         {seconds(40), 0, 2000, 0.0, -1}, // nothing done: no remaining time
         {seconds(62), 2000, 2000, 25.0 * 2.0 / 62.0, 0.0},
