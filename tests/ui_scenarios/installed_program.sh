@@ -50,6 +50,19 @@ if [ -z "${INSTALLED_PROGRAM_PREFIX:-}" ]; then
         echo "desktop-file-validate is not installed: the desktop entry is not validated"
     fi
     check "the entry opens projects" grep -qx "MimeType=application/x-quillcut-project;" "$ENTRY"
+    # The entry's icon resolves in the icon theme: scalable, and each size a PNG of that size.
+    ICON=$(sed -n 's/^Icon=//p' "$ENTRY")
+    check "the entry names an icon" test -n "$ICON"
+    THEME=$PREFIX/share/icons/hicolor
+    check "the scalable icon is the program's picture" \
+        cmp -s "$SOURCE/resources/SVG/APPLICATION_ICON" "$THEME/scalable/apps/$ICON.svg"
+    for size in 16 22 24 32 48 64 128 256; do
+        check "the ${size}x$size icon is a PNG of that size" test "$(python3 -c '
+import struct, sys
+b = open(sys.argv[1], "rb").read(24)
+print("%dx%d" % struct.unpack(">II", b[16:24]) if b[:8] == b"\x89PNG\r\n\x1a\n" else "")
+' "$THEME/${size}x$size/apps/$ICON.png" 2>/dev/null)" = "${size}x$size"
+    done
     # The shared MIME database built from the installed package knows the project files.
     XDG_DATA_DIRS=$PREFIX/share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share} \
         update-mime-database "$PREFIX/share/mime" >"$WORK/mime.log" 2>&1 ||
