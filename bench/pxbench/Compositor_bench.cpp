@@ -478,8 +478,12 @@ BENCHMARK(BM_RowBuilder)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::k
 
 bool HasInPlaceFamilyOption(int argc, char** argv);
 int InPlaceTableMain(int argc, char** argv);
+bool HasStripingOption(int argc, char** argv);
+int StripingMain(int argc, char** argv);
 
 int main(int argc, char** argv) {
+    if (HasStripingOption(argc, argv))
+        return StripingMain(argc, argv);
     if (HasInPlaceFamilyOption(argc, argv))
         return InPlaceTableMain(argc, argv);
     if (HasTableOption(argc, argv))
