@@ -303,7 +303,9 @@ public:
 
     // ---- the timeline's view of the page ----
     int GetCursor() const override { return GetCursorFrame(); }
-    void SetCursor(int frame) override { SetCursorFrame(frame, true); }
+    // The timeline's cursor shown on the page (at the span's nearer end when it lies outside),
+    // told to no one: the timeline keeps the time it set.
+    void SetCursor(int frame) override { ShowPlaybackCursor(frame); }
     int GetTimeOrigin() const override { return m_nAbsoluteStart; }
     wk::TrackControl* GetMarkerRuler() override { return &m_Ruler; }
     std::optional<std::pair<int, int>> GetPageWorkArea() const override {

@@ -377,6 +377,24 @@ TEST_F(KeyEditorPage, WorkAreaAndCursor) {
     EXPECT_EQ(page->GetCursorFrame(), 45);
 }
 
+// The timeline shows its cursor on the page: a time past the object's span stands at the span's
+// end, and the page tells its owner nothing back (the timeline keeps the time it was given).
+TEST_F(KeyEditorPage, TheTimelinesCursorIsShownWithoutAnswer) {
+    Open(dbl, 10);
+    events.moves.clear();
+    timeline::IKeyEditorPage& shown = *page;
+    shown.SetCursor(250);
+    EXPECT_EQ(page->GetCursorFrame(), 100);
+    shown.SetCursor(-20);
+    EXPECT_EQ(page->GetCursorFrame(), 0);
+    shown.SetCursor(40);
+    EXPECT_EQ(shown.GetCursor(), 40);
+    EXPECT_TRUE(events.moves.empty());
+    // The page's own moves still reach the owner.
+    page->SetCursorFrame(30, true);
+    EXPECT_EQ(events.moves, (std::vector<std::pair<bool, int>>{{true, 130}}));
+}
+
 TEST_F(KeyEditorPage, MarkersAndObjectMoves) {
     Open(dbl, 50);
     const MarkerRef scene = MakeSharedMarker(), own = MakeSharedMarker();
