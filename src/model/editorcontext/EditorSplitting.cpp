@@ -95,7 +95,7 @@ ObjectRef CEditorContext::SplitAtCursor(CBaseObject* given, ResourceRef replacem
     CGroupRenumbering renumbering(container);
     std::vector<CBaseObject*> clones;
     ObjectRef last;
-    int conflicts = 0;
+    int conflicts = 0, outside = 0;
     std::string conflictTitle;
     auto snapshot = [&] {
         if (!container->IsEditedSinceSave())
@@ -106,8 +106,10 @@ ObjectRef CEditorContext::SplitAtCursor(CBaseObject* given, ResourceRef replacem
             continue;
         const std::int64_t S = object->GetStartTime(), D = object->GetDuration();
         const std::int64_t o = cursor - S;
-        if (o < 1 || o >= D)
+        if (o < 1 || o >= D) {
+            ++outside;
             continue;
+        }
         if (object->GetMixSettings() &&
             (S + object->GetLeftMix() >= cursor || cursor >= S + D - object->GetRightMix())) {
             ++conflicts;
@@ -194,6 +196,11 @@ ObjectRef CEditorContext::SplitAtCursor(CBaseObject* given, ResourceRef replacem
         RedrawCanvas(this);
     }
     ShowTransitionConflict(conflicts, conflictTitle);
+    // Nothing cut because the cursor stands outside every selected object: the user is told so.
+    constexpr unsigned kInformationOk = 0x40; // one OK button, the information icon
+    if (!given && clones.empty() && conflicts == 0 && outside > 0)
+        if (IContextMainWindow* main = GetMainWindow())
+            main->MessageBoxKey("Errors.SplittingOutsideObjects", kInformationOk, {});
     return last;
 }
 
