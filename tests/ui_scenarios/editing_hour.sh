@@ -63,10 +63,10 @@ clip() {
     model | json ".objects[] | select(.id == $1) |
         \"\(.start)+\(.duration):\(.mix[0]),\(.mix[1]) \(.mixNames | join(\",\"))\""
 }
-ruler_click() { # the cursor to frame F, as a click on the ruler
+ruler_click() { # the cursor to frame F of the opened level, as a click on the ruler
     local x y
-    read -r x y < <(at K "$1")
-    y=$(drive dump timeline | json '.timeline | (.rulerRect[1] + .rulerRect[3]) / 2 | floor')
+    read -r x y < <(drive dump timeline | json ".timeline |
+        \"\((.trackRect[0] + ($1 - .view[0]) * .pixelsPerFrame + 0.5) | floor) \(((.rulerRect[1] + .rulerRect[3]) / 2) | floor)\"")
     drive click "$TRACK" "$x" "$y" >/dev/null
     drive idle-timers "$TLWND" >/dev/null
     drive settle >/dev/null
@@ -119,6 +119,57 @@ drive settle >/dev/null
 check_eq "two Ctrl+Z: B as dropped" "$B0" "$(clip "$B_ID")"
 screen
 cp "$WORK/screen.png" "$WORK/editing_hour_trims.png"
+
+# ---- key_editor
+# Temperature on C (110-179), its "Temperature levels" in the key editor.
+drive select "$C_ID" >/dev/null
+drive command 35051 >/dev/null
+drive settle >/dev/null
+FX=$(model | json "[.objects[] | select(.class == 1112 and .parent == $C_ID) | .id][0]")
+check "Temperature on C ($FX)" test -n "$FX" -a "$FX" != null
+drive select "$FX" >/dev/null
+drive settle >/dev/null
+check_eq "the key editor opens on Temperature levels" true \
+    "$(drive grid button '".../Temperature levels"' 2 | json .ok)"
+drive settle >/dev/null
+# A ruler click past the effect's span (C's level shows 0-79, the effect 0-69): the scene's time,
+# the drawn cursor, the time code (as the dump has it and as it is painted) and the status bar
+# all at the clicked frame.
+C_START=$(model | json ".objects[] | select(.id == $C_ID) | .start")
+ruler_click 75
+TLD=$(drive dump timeline)
+STATUS=$(drive dump ui | json '.status.panes[2].text')
+check_eq "the status bar at the click" 75 "$(frame_of "$STATUS")"
+check_eq "the scene's time at the click" $((C_START + 75)) "$(model | json .container.currentTime)"
+check_eq "the drawn cursor at the click" 75 "$(echo "$TLD" | json .timeline.cursor)"
+check_eq "the time code as the status bar" "$STATUS" "$(echo "$TLD" | json .timeline.timeCode.text)"
+read -r WX WY _ _ < <(drive dump ui | jq -r --argjson w "$TRACK" \
+    '[.. | objects | select(.id? == $w)][0].rect | map(tostring) | join(" ")')
+read -r TX TY TR TB < <(echo "$TLD" | json '.timeline.timeCode.rect | map(tostring) | join(" ")')
+screen
+cp "$WORK/screen.png" "$WORK/editing_hour_key_editor.png"
+crop "$WORK/time_code.png" $((WX + TX)) $((WY + TY)) $((TR - TX)) $((TB - TY))
+PAINTED=$(ocr_text "$WORK/time_code.png" -resize 300% | grep -oE '[0-9]{2}:[0-9]{2}:[0-9]{2}\.[0-9]{2}' | head -1)
+check_eq "the painted time code as the status bar" "$STATUS" "$PAINTED"
+# Split with the effect picked and the cursor past it: nothing to cut, and a message says why.
+drive answer task 1 >/dev/null
+drive command 24605 >/dev/null
+drive settle >/dev/null
+check "Split outside the effect says why" grep -qa 'Message answered with 1: .*not inside any of the selected objects' \
+    <(cat "$LOGS"/*)
+check_eq "nothing was cut" 1 "$(model | json "[.objects[] | select(.class == 1112)] | length")"
+# Back inside the effect: Split cuts it at the clicked frame.
+ruler_click 40
+drive command 24605 >/dev/null
+drive settle >/dev/null
+check_eq "Split cuts the effect at the click" "0+40 40+30" "$(model | json "[.objects[] |
+    select(.class == 1112 and .parent == $C_ID)] | sort_by(.start) | map(\"\(.start)+\(.duration)\") | join(\" \")")"
+# The scene's tab: the timeline shows the scene again.
+TABS=$(drive dump ui | json '[.. | objects | select(.ctrl? == 2015 and .visible == true)][0].id')
+drive click "$TABS" 20 10 >/dev/null
+drive settle >/dev/null
+check_eq "the scene's tab shows the scene" -1 \
+    "$(drive dump timeline | json '[.timeline.tabs[] | select(.selected)][0].data')"
 
 # --- player, voice-over and converter steps (below) ---
 

@@ -29,6 +29,11 @@ void CMyTrackHeader::SetTimeCodeText(const std::string& text, bool notify) {
     if (m_bSettingText)
         return;
     CValueRestorer<bool> guard(&m_bSettingText, true);
+    // A new time code is painted at once, whatever else the control repaints.
+    if (text != m_strTimeCode && m_pTrack->GetSafeHwnd()) {
+        const RECT box = GetTextBox();
+        m_pTrack->InvalidateRect(&box, FALSE);
+    }
     m_strTimeCode = text;
     if (notify)
         m_pTrack->GetTrackModel().Notify(kTrackNotifyTimeCodeText);
