@@ -9,7 +9,11 @@
 #include <exception>
 #include <new>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
+
+#include "platform/win/BoundedFile.h"
 
 namespace qctools {
 namespace {
@@ -17,15 +21,34 @@ namespace {
 // A report a tool printed that did not reach its file (a full disc, a closed output) fails the
 // run with a message: checked as the tool's body returns and, for a tool that ends another way,
 // once everything else is done. Said once.
+// Why the standard output takes no more: a write that failed earlier (while the report was being
+// printed) left no error number behind, so the output is asked again: a file on a disk without
+// room, or a write of nothing refused (a full device, a closed pipe).
+int StandardOutputCause() {
+    struct stat st {};
+    if (::fstat(STDOUT_FILENO, &st) != 0)
+        return errno;
+    if (S_ISREG(st.st_mode)) {
+        struct statvfs disk {};
+        if (::fstatvfs(STDOUT_FILENO, &disk) == 0 && disk.f_bavail == 0)
+            return ENOSPC;
+        return 0;
+    }
+    errno = 0;
+    return ::write(STDOUT_FILENO, "", 0) < 0 ? errno : 0;
+}
+
 bool StandardOutputWritten(const char* tool) {
     errno = 0;
     const bool flushed = std::fflush(stdout) == 0;
-    const int error = errno;
+    int error = errno;
     if (flushed && std::ferror(stdout) == 0)
         return true;
     std::clearerr(stdout);
+    if (error == 0)
+        error = StandardOutputCause();
     std::fprintf(stderr, "%s: the output was not written%s%s\n", tool, error ? ": " : "",
-                 error ? std::strerror(error) : "");
+                 error ? qc::fsutil::ErrorText(error).c_str() : "");
     return false;
 }
 

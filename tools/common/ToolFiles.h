@@ -6,9 +6,14 @@
 // names a FIFO, device or folder is refused rather than written through.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace qc::log {
+class ISink;
+}
 
 namespace qctools {
 
@@ -39,5 +44,24 @@ constexpr std::uint64_t kMaxToolInputBytes = std::uint64_t(64) << 20;
                                           const std::vector<std::uint8_t>& bytes) {
     return WriteToolOutput(tool, path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
+
+// The first error the program logs while it lives (the tool has no log of its own): a failed save
+// says why with it (a full disk, a limit passed, a write refused). The log it replaced is put
+// back when it ends.
+class CFirstLoggedError {
+public:
+    CFirstLoggedError();
+    ~CFirstLoggedError();
+    CFirstLoggedError(const CFirstLoggedError&) = delete;
+    CFirstLoggedError& operator=(const CFirstLoggedError&) = delete;
+    std::string First() const;
+    // "<what>: <first error>", or what alone when nothing was logged.
+    std::string Explain(const std::string& what) const;
+
+private:
+    class CSink;
+    std::shared_ptr<CSink> m_sink;
+    std::shared_ptr<qc::log::ISink> m_before;
+};
 
 } // namespace qctools

@@ -417,10 +417,12 @@ TEST(ToolsOracle, AReportThatWasNotWrittenFails) {
     QC_REQUIRE_TOOL("sh");
     const std::string input = (qc::test::TestRoot() / "report-input.txt").string();
     qc::test::WriteFileBytes(input, "some bytes");
+    // The kinds table and the fonts fill the output's buffer more than once: the failed write
+    // happened before the last flush, which had no cause to give (and qcdrive did not check).
     const std::vector<std::vector<std::string>> reports = {
-        {"qcutil", "md5", input},
-        {"qcsettings", "theme-suffix", "35632"},
-        {"qctimeline", "--help"},
+        {"qcutil", "md5", input},     {"qcsettings", "theme-suffix", "35632"},
+        {"qctimeline", "--help"},     {"qcdrive", "--help"},
+        {"qcutil", "kinds", "--csv"}, {"qcutil", "fonts"},
     };
     for (const auto& report : reports) {
         SCOPED_TRACE(report[0] + " " + report[1]);
@@ -432,6 +434,7 @@ TEST(ToolsOracle, AReportThatWasNotWrittenFails) {
         EXPECT_FALSE(fine.out.empty());
         const auto full = qc::test::RunCommand({"sh", "-c", command + " >/dev/full"});
         EXPECT_EQ(full.exitCode, 1);
-        EXPECT_EQ(full.err, report[0] + ": the output was not written: No space left on device\n");
+        EXPECT_EQ(full.err,
+                  report[0] + ": the output was not written: no space left on the disk\n");
     }
 }

@@ -105,8 +105,8 @@ public:
         if (!reason.empty())
             std::fprintf(stderr, "qcconvert: %s\n", reason.c_str());
         else
-            std::fprintf(stderr, "qcconvert: %s (error %d, 0x%08X)\n",
-                         qc::ConversionErrorText(code), code, unsigned(result));
+            std::fprintf(stderr, "qcconvert: %s\n",
+                         qc::ConversionFailureText(code, result, m_current).c_str());
         // A low-space warning is no failure.
         if (code != qc::kErrorLowSpace)
             failed = true;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "ToolArgs.h"
 #include "platform/ipc/RuntimeFolder.h"
 #include "ui/automation/AutomationVerbs.h"
 
@@ -113,7 +114,7 @@ int Connect(const sockaddr_un& addr, const std::string& path, int waitSeconds) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+static int DriveMain(int argc, char** argv) {
     std::string socketPath;
     int timeoutSeconds = 60;
     int waitSeconds = 0;
@@ -191,4 +192,10 @@ int main(int argc, char** argv) {
     if (reply.back() != '\n')
         std::fputc('\n', stdout);
     return reply.rfind("{\"ok\":true", 0) == 0 ? 0 : 1;
+}
+
+// A reply or help printed onto an output that takes no more (a full disk) fails the run, saying
+// why.
+int main(int argc, char** argv) {
+    return qctools::RunGuarded("qcdrive", DriveMain, argc, argv);
 }

@@ -195,8 +195,8 @@ public:
     }
     HRESULT OnOutputClosed(qc::StopFlag&) override { return 0; }
     HRESULT OnError(std::int32_t code, HRESULT result, qc::StopFlag&) override {
-        std::fprintf(stderr, "qcexport: %s (error %d, 0x%08X)\n", qc::ConversionErrorText(code),
-                     code, unsigned(result));
+        std::fprintf(stderr, "qcexport: %s\n",
+                     qc::ConversionFailureText(code, result, m_output).c_str());
         if (code != qc::kErrorLowSpace)
             failed = true;
         return 0;

@@ -32,6 +32,7 @@
 #include "ToolArgs.h"
 #include "ToolFiles.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/FileUtil.h"
 #include "platform/media/core/Frames.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/MediaSource.h"
@@ -63,6 +64,7 @@ const char kWriteUsage[] =
 
 struct Failure {
     std::string text;
+    bool diskFull = false; // the output's disk is full (the message then names the output)
 };
 
 std::vector<std::string> Fields(const std::string& s, char sep) {
@@ -133,6 +135,8 @@ AudioFormatInfo ParseAudio(const std::string& s) {
 }
 
 void Check(Result r, const std::string& what) {
+    if (media::IsDiskFull(r))
+        throw Failure{"no space left on the disk (" + what + " failed)", true};
     if (FAILED(r)) {
         char code[16];
         std::snprintf(code, sizeof code, "0x%08X", unsigned(r));
@@ -474,7 +478,14 @@ int RunWriteCommand(const std::vector<std::string>& args) {
         // A FIFO, device or folder named as OUT is refused before anything is read or encoded.
         if (std::string error; !qctools::CanWriteOutputFile(o.out, error))
             throw Failure{error};
-        return Run(o);
+        try {
+            return Run(o);
+        } catch (const Failure& f) {
+            if (!f.diskFull)
+                throw;
+            std::fprintf(stderr, "qcmedia write: %s: %s\n", o.out.c_str(), f.text.c_str());
+            return 1;
+        }
     } catch (const Usage& u) {
         return qctools::Refuse("qcmedia write", u.text);
     } catch (const Failure& f) {

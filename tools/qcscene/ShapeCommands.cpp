@@ -325,8 +325,14 @@ int Resave(const Args& args) {
         std::fprintf(stderr, "qcscene: resave: cannot open \"%s\"\n", args[0].c_str());
         return 1;
     }
-    if (!qc::SaveFixtureProject(*project, args[1])) {
-        std::fprintf(stderr, "qcscene: resave: cannot write \"%s\"\n", args[1].c_str());
+    std::string failure;
+    {
+        const qctools::CFirstLoggedError errors;
+        if (!qc::SaveFixtureProject(*project, args[1]))
+            failure = errors.Explain("cannot write \"" + args[1] + "\"");
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "qcscene: resave: %s\n", failure.c_str());
         return 1;
     }
     return 0;

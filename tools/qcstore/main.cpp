@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/digest/Hashes.h"
 #include "platform/compound_file/PropertySet.h"
 #include "platform/win/Text.h"
@@ -98,6 +99,8 @@ int MakeSample(const std::string& out, bool large, bool records, std::string pac
             return 1;
         }
     }
+    // The cause of a failed write (a full disk, a refused file) is the first error logged.
+    const qctools::CFirstLoggedError errors;
     CStorageWriter root = CStorageWriter::CreateFileStorage(out, large, records);
     if (root.IsFailed()) {
         std::fprintf(stderr, "qcstore: cannot create %s: %s\n", out.c_str(),
@@ -152,7 +155,7 @@ int MakeSample(const std::string& out, bool large, bool records, std::string pac
     ok &= root.Commit();
     root.Close();
     if (!ok) {
-        std::fprintf(stderr, "qcstore: writing %s failed\n", out.c_str());
+        std::fprintf(stderr, "qcstore: %s\n", errors.Explain("writing " + out + " failed").c_str());
         return 1;
     }
     return 0;

@@ -179,26 +179,6 @@ int ObjectCard(const std::string& path, const std::string& id) {
     return 1;
 }
 
-// The first error a save logged: the tool has no log of its own, and a failed save says why with
-// it (a limit passed, a write refused).
-class CFirstError final : public qc::log::ISink {
-public:
-    void Write(qc::log::Level level, const char*, int, std::string_view,
-               std::string_view message) override {
-        std::lock_guard lock(m_lock);
-        if (level >= qc::log::Error && m_first.empty())
-            m_first = std::string(message);
-    }
-    std::string First() const {
-        std::lock_guard lock(m_lock);
-        return m_first;
-    }
-
-private:
-    mutable std::mutex m_lock;
-    std::string m_first;
-};
-
 // Saves the described scene as a project file.
 int MakeProject(const std::string& path, const std::string& out) {
     if (std::string error; !qctools::CanWriteOutputFile(out, error)) {
@@ -211,15 +191,14 @@ int MakeProject(const std::string& path, const std::string& out) {
     qc::project::ProjectSaveContext context;
     context.withProjectData = true;
     context.noBackup = true;
-    const auto errors = std::make_shared<CFirstError>();
-    const std::shared_ptr<qc::log::ISink> before = qc::log::GetSink();
-    qc::log::SetSink(errors);
-    const bool saved = fixture->project->SaveProject(out, context);
-    qc::log::SetSink(before);
-    if (!saved) {
-        const std::string why = errors->First();
-        std::fprintf(stderr, "qctimeline: cannot write %s%s%s\n", out.c_str(),
-                     why.empty() ? "" : ": ", why.c_str());
+    std::string failure;
+    {
+        const qctools::CFirstLoggedError errors;
+        if (!fixture->project->SaveProject(out, context))
+            failure = errors.Explain("cannot write " + out);
+    }
+    if (!failure.empty()) {
+        std::fprintf(stderr, "qctimeline: %s\n", failure.c_str());
         return 1;
     }
     return 0;

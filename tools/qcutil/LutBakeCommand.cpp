@@ -167,8 +167,9 @@ int RunLutBakeCommand(const std::vector<std::string>& args, std::ostream& out, s
                     {float(r) / float(n - 1), float(g) / float(n - 1), float(b) / float(n - 1)});
                 table.insert(table.end(), rgb.begin(), rgb.end());
             }
-    if (!qc::WriteCubeFile(args[1], n, table, "Colour web", "%.9g %.9g %.9g")) {
-        err << "qcutil: " << args[1] << ": cannot be written\n";
+    if (std::string reason;
+        !qc::WriteCubeFile(args[1], n, table, "Colour web", "%.9g %.9g %.9g", &reason)) {
+        err << "qcutil: " << (reason.empty() ? args[1] + ": cannot be written" : reason) << "\n";
         return 1;
     }
     out << n << "\n";

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/win/BoundedFile.h"
 #include "platform/win/SaveFile.h"
 
 namespace qc {
@@ -22,23 +23,37 @@ constexpr const char* kCubeMakerAddress = "# https://www.zarnik.example/quillcut
 
 } // namespace
 
-bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& write) {
+bool WriteFileReplacing(const std::string& path, const std::function<bool(FILE*)>& write,
+                        std::string* reason) {
+    auto refuse = [reason](std::string why) {
+        if (reason)
+            *reason = std::move(why);
+        return false;
+    };
     if (path.empty() || !write)
-        return false;
+        return refuse(path + ": no file named");
     fsutil::CSaveFile save;
-    if (!save.Open(path))
-        return false;
+    if (const fsutil::FileResult opened = save.Open(path); !opened)
+        return refuse(opened.message);
     const int fd = ::dup(save.Fd());
     FILE* file = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (!file) {
+        const int error = errno;
         if (fd >= 0)
             ::close(fd);
-        return false;
+        return refuse(path + ": cannot be written: " + fsutil::ErrorText(error));
     }
+    errno = 0;
     bool ok = write(file);
     ok = std::fflush(file) == 0 && ok;
+    const int error = errno;
     ok = std::fclose(file) == 0 && ok;
-    return ok && save.Commit();
+    if (!ok)
+        return refuse(path + ": cannot be written" +
+                      (error ? ": " + fsutil::ErrorText(error) : std::string()));
+    if (const fsutil::FileResult committed = save.Commit(); !committed)
+        return refuse(committed.message);
+    return true;
 }
 
 bool CopyFileReplacing(const std::string& source, const std::string& target) {
@@ -69,7 +84,7 @@ bool CopyFileReplacing(const std::string& source, const std::string& target) {
 }
 
 bool WriteCubeFile(const std::string& path, std::int32_t size, std::span<const float> data,
-                   const std::string& title, const char* lineFormat) {
+                   const std::string& title, const char* lineFormat, std::string* reason) {
     if (size < 2 || size > kMaxCubeWriteSize || !lineFormat || path.empty())
         return false;
     const std::size_t entries = std::size_t(size) * std::size_t(size) * std::size_t(size);
@@ -78,17 +93,20 @@ bool WriteCubeFile(const std::string& path, std::int32_t size, std::span<const f
     // Numbers are written with a dot whatever the user's locale.
     locale_t c = newlocale(LC_NUMERIC_MASK, "C", nullptr);
     locale_t previous = c ? uselocale(c) : nullptr;
-    const bool ok = WriteFileReplacing(path, [&](FILE* file) {
-        bool good = std::fprintf(file,
-                                 "TITLE \"%s\"\n\n%s\n%s\n\n#LUT size\nLUT_3D_SIZE %d\n\n"
-                                 "#LUT data points\n",
-                                 title.c_str(), kCubeMaker, kCubeMakerAddress, size) > 0;
-        for (std::size_t i = 0; good && i < entries; ++i)
-            good = std::fprintf(file, lineFormat, double(data[3 * i]), double(data[3 * i + 1]),
-                                double(data[3 * i + 2])) > 0 &&
-                   std::fputc('\n', file) != EOF;
-        return good;
-    });
+    const bool ok = WriteFileReplacing(
+        path,
+        [&](FILE* file) {
+            bool good = std::fprintf(file,
+                                     "TITLE \"%s\"\n\n%s\n%s\n\n#LUT size\nLUT_3D_SIZE %d\n\n"
+                                     "#LUT data points\n",
+                                     title.c_str(), kCubeMaker, kCubeMakerAddress, size) > 0;
+            for (std::size_t i = 0; good && i < entries; ++i)
+                good = std::fprintf(file, lineFormat, double(data[3 * i]), double(data[3 * i + 1]),
+                                    double(data[3 * i + 2])) > 0 &&
+                       std::fputc('\n', file) != EOF;
+            return good;
+        },
+        reason);
     if (previous)
         uselocale(previous);
     if (c)

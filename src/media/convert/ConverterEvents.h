@@ -2,13 +2,16 @@
 // What the conversion driver tells its owner, asks it and lets it change. Every operation has a
 // default that does nothing and returns 0, so an owner overrides only what it needs; the driver
 // ignores the results. The stop flag belongs to the driver (0 go on, -1 stop): any operation that
-// receives it may set it, and the driver then finalises the open file and ends the run.
+// receives it may set it, and the driver then closes the open file (dropping it: a stopped file
+// is not given the output's name) and ends the run.
 
 #include <cstdint>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/media/core/FileUtil.h"
 #include "platform/media/core/PropertyBag.h"
 
 namespace qc {
@@ -75,6 +78,17 @@ inline const char* ConversionErrorText(std::int32_t code) {
     default:
         return "the conversion failed";
     }
+}
+
+// A reported failure in words for a message: a full disk names the output ("<output>: no space
+// left on the disk (<what failed>)"), anything else says what failed with its codes.
+inline std::string ConversionFailureText(std::int32_t code, HRESULT result,
+                                         const std::string& output) {
+    if (media::IsDiskFull(result) && !output.empty())
+        return output + ": no space left on the disk (" + ConversionErrorText(code) + ")";
+    char codes[48];
+    std::snprintf(codes, sizeof codes, " (error %d, 0x%08X)", int(code), unsigned(result));
+    return ConversionErrorText(code) + std::string(codes);
 }
 
 class CConverterEvents {

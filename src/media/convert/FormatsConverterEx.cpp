@@ -281,6 +281,9 @@ HRESULT CFormatsConverterEx::GetLastVideoFrame(Ref<media::Object>& frame) {
 }
 
 void CFormatsConverterEx::Error(std::int32_t code, HRESULT result) {
+    // A failure of the item leaves the open file short of its end: it is not given its name.
+    if (code >= kErrorNoStabilizerFrame && code <= kErrorWrite)
+        m_FileFailed = true;
     if (m_pOwner)
         m_pOwner->OnError(code, result, m_Stop);
 }
@@ -465,8 +468,14 @@ void CFormatsConverterEx::RunItem(Run& run, std::int32_t, std::int32_t) {
 HRESULT CFormatsConverterEx::CloseOutput() {
     if (m_pOwner)
         m_pOwner->OnBeforeCloseOutput(m_Stop);
-    HRESULT r =
-        Guarded([&] { return m_Writer->Command(media::kFileCommandClose, nullptr, nullptr); });
+    // A file that did not reach its end (the run stopped, the item failed, the disk filled) is
+    // dropped: the file of its name stays as it was.
+    const bool complete = !Stopped() && !m_FileFailed;
+    HRESULT r = Guarded([&] {
+        return m_Writer->Command(complete ? media::kFileCommandClose : media::kFileCommandDiscard,
+                                 nullptr, nullptr);
+    });
+    m_FileFailed = false;
     if (m_pOwner)
         m_pOwner->OnOutputClosed(m_Stop);
     return r;
@@ -527,6 +536,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::OpenNextFile(Run& run, Pass& pass
         }
     }
     run.doneBeforeFile = run.done;
+    m_FileFailed = false;
     m_Writer.Reset();
     Ref<media::IMediaWriter> writer;
     HRESULT r = media::create(media::CLSID_MediaFile, writer);
@@ -664,8 +674,14 @@ CFormatsConverterEx::Flow CFormatsConverterEx::GuardFreeSpace(Run& run) {
         return Stopped() ? Flow::EndPass : Flow::Go;
     }
     Error(kErrorLowSpace, mib(bytes));
-    if (Stopped() || !m_FreeSpace(run.folder, bytes) || bytes < kCriticalSpaceBytes)
+    if (Stopped() || !m_FreeSpace(run.folder, bytes) || bytes < kCriticalSpaceBytes) {
+        // The pass ends short of the source's end: the file is not finished, and a run the owner
+        // did not stop fails on the full disk.
+        if (!Stopped())
+            Error(kErrorWrite, STG_E_MEDIUMFULL);
+        m_FileFailed = true;
         return Flow::EndPass;
+    }
     return Flow::Go;
 }
 

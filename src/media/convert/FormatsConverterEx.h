@@ -141,7 +141,8 @@ private:
     Flow OpenNextFile(Run& run, Pass& pass);
     Flow Step(Run& run, Pass& pass);
     Flow GuardFreeSpace(Run& run);
-    // Finalises the open file between the owner's two close calls; the writer's result.
+    // Finalises the open file between the owner's two close calls (drops it when it did not reach
+    // its end); the writer's result.
     HRESULT CloseOutput();
     // The same, reporting a failure (code 5).
     void FinishFile();
@@ -190,6 +191,7 @@ private:
     // Run state.
     StopFlag m_Stop = 0;
     std::int32_t m_ItemOutputs = 0; // statistics files the current item may have left
+    bool m_FileFailed = false;      // the open file will not reach its end
 };
 
 } // namespace qc

@@ -8,6 +8,7 @@
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/writer/JobList.h"
 
+#include <fstream>
 #include <stdexcept>
 
 namespace qc {
@@ -101,7 +102,9 @@ TEST_F(ConverterTest, RefusesNullJobAndObjectsOfAnotherKind) {
     EXPECT_TRUE(owner.calls.empty());
 }
 
-TEST_F(ConverterTest, StopInQueryCancelWritesNothingAndStillFinalises) {
+// The file is still closed between the owner's calls, but a stopped file is not given the
+// output's name.
+TEST_F(ConverterTest, StopInQueryCancelWritesNothingAndStillCloses) {
     auto item = VideoItem(5);
     owner.stopAt = "QueryCancel";
     std::int64_t framesAtClose = -1;
@@ -118,7 +121,8 @@ TEST_F(ConverterTest, StopInQueryCancelWritesNothingAndStillFinalises) {
                                               "OnBeforeCloseOutput", "OnOutputClosed"}));
     EXPECT_EQ(framesAtClose, 0);
     EXPECT_EQ(item->framesRead, 0);
-    EXPECT_TRUE(std::filesystem::exists(out / "out0.mkv"));
+    EXPECT_FALSE(std::filesystem::exists(out / "out0.mkv"));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 // Source frames start at 20 + 40k ms; the output's frames at 40k ms (the output's rate grid): the
@@ -322,14 +326,15 @@ TEST_F(ConverterTest, MissingAudioFormatObjectOrStabiliserConverterFailsTheItem)
     }
 }
 
-TEST_F(ConverterTest, ReadFailureReportsCodeSixAndFinalisesTheFile) {
+TEST_F(ConverterTest, ReadFailureReportsCodeSixAndDropsTheUnfinishedFile) {
     auto item = VideoItem(10);
     item->failVideoAt = 4;
     item->failResult = HRESULT(0x80004005u);
     Convert(item.Get());
     ASSERT_EQ(owner.errors.size(), 1u);
     EXPECT_EQ(owner.errors[0], std::make_pair(std::int32_t(kErrorRead), HRESULT(0x80004005u)));
-    EXPECT_TRUE(std::filesystem::exists(out / "out0.mkv"));
+    EXPECT_FALSE(std::filesystem::exists(out / "out0.mkv"));
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 TEST_F(ConverterTest, UnwritableFolderReportsCodeFour) {
@@ -365,14 +370,25 @@ TEST_F(ConverterTest, FreeSpaceGuard) {
     EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorLowSpace, 50}}));
     EXPECT_EQ(item->framesRead, 10);
 
-    // 4 MiB: the pass ends after the warning.
+    // 4 MiB: the pass ends after the warning, short of the source's end: the run fails on the
+    // full disk and the file it began is not given the output's name (an earlier file of that
+    // name stays as it was, and nothing is left beside it).
     owner.errors.clear();
+    const std::string earlier = "an earlier export";
+    std::filesystem::remove_all(out);
+    std::filesystem::create_directories(out);
+    { std::ofstream(out / "out1.mkv", std::ios::binary) << earlier; }
     freeBytes = 4 * MiB;
     auto low = VideoItem(10);
     Convert(low.Get());
-    EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{{kErrorLowSpace, 4}}));
+    EXPECT_EQ(owner.errors, (std::vector<std::pair<std::int32_t, HRESULT>>{
+                                {kErrorLowSpace, 4}, {kErrorWrite, STG_E_MEDIUMFULL}}));
     EXPECT_EQ(low->framesRead, 0);
-    EXPECT_TRUE(std::filesystem::exists(out / "out1.mkv"));
+    EXPECT_EQ(test::ReadFileBytes(out / "out1.mkv"), earlier);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(out),
+                            std::filesystem::directory_iterator()),
+              1);
+    std::filesystem::remove(out / "out1.mkv");
 
     // ... unless the owner frees space to 5 MiB before returning.
     owner.errors.clear();

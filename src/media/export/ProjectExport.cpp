@@ -16,6 +16,7 @@
 #include "model/library/ResourceObject.h"
 #include "model/project/Project.h"
 #include "platform/media/classes/Create.h"
+#include "platform/media/core/FileUtil.h"
 #include "platform/media/core/MediaKeys.h"
 #include "platform/media/core/Sequence.h"
 #include "platform/media/sequence/SequenceObjects.h"
@@ -331,6 +332,7 @@ HRESULT CProjectExport::Convert(media::IPropertyBag* profile, std::int32_t conta
     m_mapJobs.clear();
     m_Written.clear();
     m_SideFiles.clear();
+    m_PendingSide.reset();
     m_Failure.clear();
     if (m_Sources.empty()) {
         m_Failure = "There is nothing to export: no scene of the project is enabled.";
@@ -442,30 +444,29 @@ HRESULT CProjectExport::OnProgress(double, double, double, double, std::int32_t,
     return QueryCancel(stop);
 }
 
+std::string CProjectExport::CurrentOutputName() const {
+    std::optional<std::string> name;
+    if (!m_pConverter || FAILED(m_pConverter->GetCurrentOutputFileName(name)) || !name)
+        return {};
+    return *name;
+}
+
 HRESULT CProjectExport::OnOutputClosed(StopFlag& stop) {
     std::optional<std::string> name;
     if (!m_pConverter || FAILED(m_pConverter->GetCurrentOutputFileName(name)) || !name ||
         name->empty())
         return 0;
+    // The side file waits for its output: it is saved once the output has its name.
+    std::optional<PendingSideFile> side = std::exchange(m_PendingSide, std::nullopt);
     if (stop != 0 || m_bError || m_Abort) {
-        // The item failed or was stopped before its end: what was written is not the output.
-        // (A link keeps its name: the file it leads to took the incomplete write.)
-        std::error_code ec;
-        std::filesystem::path written = *name;
-        if (std::filesystem::is_symlink(written, ec))
-            written = std::filesystem::canonical(written, ec);
-        if (!ec && std::filesystem::is_regular_file(std::filesystem::symlink_status(written, ec)) &&
-            std::filesystem::remove(written, ec))
-            QC_LOG_INFO("Removed the incomplete output %s", written.c_str());
-        // Its side file, made by this run, goes with it.
-        const std::string side = SideFileName(*name);
-        if (auto at = std::find(m_SideFiles.begin(), m_SideFiles.end(), side);
-            at != m_SideFiles.end()) {
-            std::filesystem::remove(side, ec);
-            m_SideFiles.erase(at);
-        }
+        // The item failed or was stopped before its end: the writer dropped what it wrote, and
+        // the file of the output's name (an earlier copy, or none) stays as it was.
+        QC_LOG_INFO("The output %s was not finished; an earlier file of its name is kept",
+                    name->c_str());
         return 0;
     }
+    if (side)
+        SaveSideFile(side->path, side->packet);
     m_Written.push_back(*name);
     return 0;
 }
@@ -545,6 +546,8 @@ HRESULT CProjectExport::OnError(std::int32_t code, HRESULT result, StopFlag& sto
             if (askDiskFull && askDiskFull(freeMiB)) {
                 Stop(stop);
                 m_Failure = GetConversionErrorMessage(kErrorLowSpace).text;
+                if (const std::string output = CurrentOutputName(); !output.empty())
+                    m_Failure = output + ": " + m_Failure;
                 break;
             }
             if (freeMiB > kDiskFullMiB)
@@ -568,6 +571,10 @@ HRESULT CProjectExport::OnError(std::int32_t code, HRESULT result, StopFlag& sto
         stop = kStop;
         // An output the writer cannot make as asked: the reason goes into the message.
         media::Ref<media::Object> item;
+        // A full disk is named with the output it stopped.
+        if (const std::string output = CurrentOutputName();
+            media::IsDiskFull(result) && m_WriterReason.empty() && !output.empty())
+            m_WriterReason = output + ": no space left on the disk.";
         if ((code == kErrorSetup || code == kErrorOpen) && m_WriterReason.empty() && m_pConverter &&
             SUCCEEDED(m_pConverter->GetCurrentItem(item)))
             m_WriterReason = UnwritableOutputReason(item.Get());
@@ -631,13 +638,17 @@ void CProjectExport::WriteSideFile(const std::string& path, const std::string& p
             return;
         }
     }
+    m_PendingSide = PendingSideFile{path, packet};
+}
+
+void CProjectExport::SaveSideFile(const std::string& path, const std::string& packet) {
     // Through the program's save: a failed write leaves an old file whole and no temporary file,
     // a link is followed and kept, a device or folder of that name is never written.
     if (const fsutil::FileResult saved = fsutil::SaveFileAtomically(path, packet); !saved) {
         QC_LOG_ERROR("The side file %s cannot be written: %s", path.c_str(), saved.message.c_str());
         return;
     }
-    if (!ours)
+    if (std::find(m_SideFiles.begin(), m_SideFiles.end(), path) == m_SideFiles.end())
         m_SideFiles.push_back(path);
 }
 

@@ -175,7 +175,12 @@ private:
     // The source of the driver's current item; null when it has none.
     ExportSource* CurrentSource();
     void Stop(StopFlag& stop);
+    // Asks before replacing a side file this run did not make, and keeps the packet for the
+    // output's end; SaveSideFile writes it once the output is written.
     void WriteSideFile(const std::string& path, const std::string& packet);
+    void SaveSideFile(const std::string& path, const std::string& packet);
+    // The path of the output being written (empty before the first).
+    std::string CurrentOutputName() const;
 
     IFileDescProfileManager* m_pProfileManager;
     ExportSettings m_Settings;
@@ -192,6 +197,10 @@ private:
     std::vector<std::string> m_vecUsedOutputNames;
     std::vector<std::string> m_Written;
     std::vector<std::string> m_SideFiles; // side files this run created
+    struct PendingSideFile {
+        std::string path, packet;
+    };
+    std::optional<PendingSideFile> m_PendingSide; // the open output's, saved with it
     bool m_bError = false;
     bool m_Abort = false;
     std::int32_t m_nErrorCode = 0;

@@ -314,7 +314,10 @@ HRESULT CEngine::BeginWriting() {
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0 || (n > 0 && ::pwrite(fd, buffer.data(), size_t(n), off_t(offset)) != n)) {
-                HRESULT hr = FromErrno(errno, false);
+                const int error = errno;
+                QC_LOG_ERROR("%s: cannot be written: %s", m_path.c_str(),
+                             qc::fsutil::ErrorText(error).c_str());
+                HRESULT hr = FromErrno(error, false);
                 ::close(fd);
                 ::unlink(m_tempPath.c_str());
                 m_tempPath.clear();
@@ -368,6 +371,15 @@ HRESULT CEngine::Fail(HRESULT hr) {
     return hr;
 }
 
+HRESULT CEngine::FailOnSystemError(int error) {
+    // The first failure is the one that says why: a full disk, a refused write.
+    if (!m_broken)
+        QC_LOG_ERROR("%s: cannot be written: %s", m_path.c_str(),
+                     qc::fsutil::ErrorText(error).c_str());
+    const HRESULT hr = FromErrno(error, false);
+    return Fail(hr == STG_E_UNKNOWN ? STG_E_WRITEFAULT : hr);
+}
+
 // ---- File I/O
 // -----------------------------------------------------------------------------------------------
 
@@ -397,8 +409,7 @@ HRESULT CEngine::WriteFile(std::uint64_t offset, const void* buffer, std::size_t
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return Fail(errno == ENOSPC || errno == EDQUOT || errno == EFBIG ? STG_E_MEDIUMFULL
-                                                                             : STG_E_WRITEFAULT);
+            return FailOnSystemError(n < 0 ? errno : EIO);
         p += n;
         offset += std::uint64_t(n);
         count -= std::size_t(n);
@@ -1167,10 +1178,10 @@ HRESULT CEngine::Flush() {
         return hr;
     const std::uint64_t fileSize = (std::uint64_t(m_fat.size()) + 1) << m_shift;
     if (::ftruncate(m_fd, off_t(fileSize)) != 0)
-        return Fail(FromErrno(errno, false));
+        return FailOnSystemError(errno);
     m_fileSize = fileSize;
     if (::fsync(m_fd) != 0)
-        return Fail(STG_E_WRITEFAULT);
+        return FailOnSystemError(errno);
     return S_OK;
 }
 

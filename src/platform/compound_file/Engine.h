@@ -130,6 +130,8 @@ private:
     void FreeTree(std::uint32_t id);
     void BuildTrees();
     HRESULT Fail(HRESULT hr);
+    // Fail with the result of a system error, logging the first one with the path and the cause.
+    HRESULT FailOnSystemError(int error);
 
     std::string m_path;
     std::string m_tempPath;

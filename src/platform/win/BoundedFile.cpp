@@ -47,7 +47,7 @@ std::string SizeText(std::uint64_t bytes) {
 }
 
 FileResult SystemError(FileRefusal refusal, int error, const std::string& path, const char* verb) {
-    return {refusal, error, path + ": cannot " + verb + ": " + std::strerror(error)};
+    return {refusal, error, path + ": cannot " + verb + ": " + ErrorText(error)};
 }
 
 // size 0: the file grew past the cap while it was read.
@@ -139,6 +139,12 @@ FileResult ReadRegularFile(const std::string& path, const FileCap& cap, std::str
     data.resize(done);
     bytes = std::move(data);
     return {};
+}
+
+std::string ErrorText(int error) {
+    if (error == ENOSPC || error == EDQUOT)
+        return "no space left on the disk";
+    return std::strerror(error);
 }
 
 } // namespace qc::fsutil

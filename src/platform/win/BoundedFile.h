@@ -80,4 +80,8 @@ FileResult CheckRegularFile(const std::string& path, const FileCap& cap,
 // it is read is refused as well; bytes is then left empty.
 FileResult ReadRegularFile(const std::string& path, const FileCap& cap, std::string& bytes);
 
+// The reason of a system error in the user's words: "no space left on the disk" for a full disk
+// or a used-up quota, else the system's own text.
+std::string ErrorText(int error);
+
 } // namespace qc::fsutil

@@ -37,8 +37,7 @@ const char* KindOf(mode_t mode) {
 }
 
 FileResult SystemError(int error, const std::string& path, const char* verb) {
-    return {FileRefusal::kCannotOpen, error,
-            path + ": cannot " + verb + ": " + std::strerror(error)};
+    return {FileRefusal::kCannotOpen, error, path + ": cannot " + verb + ": " + ErrorText(error)};
 }
 
 std::string FolderOf(const std::string& path) {

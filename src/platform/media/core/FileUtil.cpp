@@ -35,6 +35,8 @@ Result WriteFileAtomically(const std::filesystem::path& path, std::string_view d
     const qc::fsutil::FileResult saved = qc::fsutil::SaveFileAtomically(path.string(), data);
     if (saved.refusal == qc::fsutil::FileRefusal::kNotRegular)
         return STG_E_ACCESSDENIED;
+    if (saved.error == ENOSPC || saved.error == EDQUOT)
+        return STG_E_MEDIUMFULL;
     return saved ? S_OK : STG_E_WRITEFAULT;
 }
 
@@ -43,6 +45,8 @@ Result CommitFile(const std::filesystem::path& temporary, const std::filesystem:
         qc::fsutil::CommitTemporaryFile(temporary.string(), path.string());
     if (committed.refusal == qc::fsutil::FileRefusal::kNotRegular)
         return STG_E_ACCESSDENIED;
+    if (committed.error == ENOSPC || committed.error == EDQUOT)
+        return STG_E_MEDIUMFULL;
     return committed ? S_OK : STG_E_WRITEFAULT;
 }
 

@@ -18,6 +18,9 @@ namespace media {
 // Media-file commands.
 constexpr std::int32_t kFileCommandOpen = 0;
 constexpr std::int32_t kFileCommandClose = 3;
+// A writer's file that did not reach its end (stopped, failed or on a full disk): what was written
+// is dropped and the file of the output's name is left as it was.
+constexpr std::int32_t kFileCommandDiscard = 4;
 // Capabilities.
 constexpr std::int32_t kCapabilitySeek = 7;
 // Release masks: 256 closes the decoders (they reopen on the next read); 0x10777 releases

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -12,6 +13,7 @@
 #include <thread>
 
 #include "platform/media/disc/IsoGlue.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/SaveFile.h"
 
 namespace media {
@@ -489,9 +491,17 @@ private:
         // Writes before the shared save helper went to "<file>.part"; one a killed write left goes.
         (void)qc::fsutil::RemoveIfUnheld(save.Target().file + ".part");
         const std::string& part = save.TemporaryPath();
+        // The whole image is given its room before it is written: a disk too full for it is said
+        // at once, with the path (where the file system cannot reserve room, the write finds out).
+        if (std::int64_t blocks = 0; SUCCEEDED(image.GetSizeInBlocks(&blocks)) && blocks > 0 &&
+                                     ::fallocate(save.Fd(), 0, 0, off_t(blocks) * 2048) != 0 &&
+                                     (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) {
+            error = target + ": " + qc::fsutil::ErrorText(errno);
+            return kDiscFailed;
+        }
         const Result r = image.WriteToDrive("stdio:" + part, 0, true, progress);
         if (r != S_OK) {
-            error = r == S_FALSE ? std::string("cancelled") : image.GetLastError();
+            error = r == S_FALSE ? std::string("cancelled") : target + ": " + image.GetLastError();
             return r == S_FALSE ? kDiscCancelled : kDiscFailed;
         }
         struct stat written {};

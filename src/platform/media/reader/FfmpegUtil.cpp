@@ -99,6 +99,8 @@ Result FromAvError(int error) {
         return E_OUTOFMEMORY;
     if (error == AVERROR(EINVAL))
         return E_INVALIDARG;
+    if (error == AVERROR(ENOSPC) || error == AVERROR(EDQUOT))
+        return STG_E_MEDIUMFULL;
     return E_FAIL;
 }
 

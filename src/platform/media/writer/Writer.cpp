@@ -792,6 +792,12 @@ public:
         }
         if (code == kFileCommandClose)
             return Close();
+        if (code == kFileCommandDiscard) {
+            if (!m_ctx)
+                return S_FALSE;
+            Abort();
+            return S_OK;
+        }
         return E_INVALIDARG;
     }
 
@@ -1207,7 +1213,7 @@ private:
         err = avformat_write_header(m_ctx, &options);
         av_dict_free(&options);
         if (err < 0)
-            return E_FAIL;
+            return WriteFailure(err);
         m_headerBytes = std::uint64_t(std::max<std::int64_t>(avio_tell(m_ctx->pb), 0));
         return S_OK;
     }
@@ -1620,13 +1626,22 @@ private:
             s.Count(*packet, &s == &m_v);
             av_packet_rescale_ts(packet, s.codec->time_base, s.stream->time_base);
             packet->stream_index = s.stream->index;
-            if (av_interleaved_write_frame(m_ctx, packet) < 0) {
-                r = E_FAIL;
+            if (const int written = av_interleaved_write_frame(m_ctx, packet); written < 0) {
+                r = WriteFailure(written);
                 break;
             }
         }
         av_packet_free(&packet);
         return r;
+    }
+
+    // A failed write of the file: a full disk as STG_E_MEDIUMFULL (the output's own error, which
+    // the muxer keeps, where its call gave a general one).
+    Result WriteFailure(int error) const {
+        if (m_ctx && m_ctx->pb && m_ctx->pb->error < 0)
+            error = m_ctx->pb->error;
+        const Result r = ff::FromAvError(error);
+        return r == S_OK ? E_FAIL : r;
     }
 
     Result Close() {
@@ -1647,10 +1662,11 @@ private:
         }
         if (SUCCEEDED(r) && m_v.codec)
             r = Encode(m_v, nullptr);
-        if (SUCCEEDED(r) && av_write_trailer(m_ctx) < 0)
-            r = E_FAIL;
-        if (avio_closep(&m_ctx->pb) < 0)
-            r = E_FAIL;
+        if (SUCCEEDED(r))
+            if (const int ended = av_write_trailer(m_ctx); ended < 0)
+                r = WriteFailure(ended);
+        if (const int closed = avio_closep(&m_ctx->pb); closed < 0 && SUCCEEDED(r))
+            r = WriteFailure(closed);
         if (SUCCEEDED(r) && FAILED(pending))
             r = pending;
         if (SUCCEEDED(r))
