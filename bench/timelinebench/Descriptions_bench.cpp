@@ -109,6 +109,13 @@ void RunCommand(benchmark::State& state, const std::string& command, bool layers
     std::printf("%s of %d %s: %.3f s (median of %zu), %.1f us each, peak %.0f MiB\n",
                 command.c_str(), n, layers ? "layers" : "objects", median, times.size(),
                 median * 1e6 / n, double(peak) / 1024);
+    // A save's peak resident memory against the file it wrote (the goal: at most twice).
+    std::error_code ec;
+    if (const auto bytes = fs::file_size(Folder() / "made.vproj", ec);
+        command == "make-project" && !ec && bytes > 0)
+        std::printf("make-project of %d %s: file %.0f MiB, peak / file = %.2f (goal <= 2)\n", n,
+                    layers ? "layers" : "objects", double(bytes) / (1 << 20),
+                    double(peak) * 1024 / double(bytes));
     if (anchor) {
         g_Anchors[shape] = {median, n};
     } else if (const auto found = g_Anchors.find(shape); found != g_Anchors.end()) {
