@@ -8,8 +8,10 @@
 #                status bar there; Split cuts the clip under the cursor at that frame, and a Split
 #                with nothing under the cursor says why.
 #   locked_layer a clip dragged onto a locked, hidden layer's row takes the layer's lock and
-#                visibility in one undo step.
-#   title_text   a title typed on the canvas; a double-clicked word, End and typing append.
+#                visibility in one undo step; Ctrl+Z puts it back.
+#   title_text   a title typed on the canvas; a double-clicked word, End and typing append, while
+#                editing and after; one undo step per typed character; the title read from the
+#                canvas.
 #   reopened     the project saved and opened again: the canvas places the paper as for a new
 #                project (inside the canvas, not scrolled), and the screenshot shows it whole.
 #
@@ -170,6 +172,90 @@ drive click "$TABS" 20 10 >/dev/null
 drive settle >/dev/null
 check_eq "the scene's tab shows the scene" -1 \
     "$(drive dump timeline | json '[.timeline.tabs[] | select(.selected)][0].data')"
+
+# ---- locked_layer
+# Row M locked and hidden from its cells; A dragged from row K onto it: A goes to M's layer and
+# takes its lock and visibility, in one undo step; Ctrl+Z puts A back on K, shown and unlocked.
+obj() { model | json ".objects[] | select(.id == $1) | $2"; }
+layer_of() { model | json "[.container.layers[] | select(.objects | index($1)) | .title][0]"; }
+m_cell() {
+    drive dump timeline | json ".timeline as \$t | .timeline.rows[] | select(.name == \"M\") |
+        \"\((((\$t.columns.$1[0] + \$t.columns.$1[1]) / 2) | floor)) \((((.rect[1] + .rect[3]) / 2) | floor))\""
+}
+for switch in lock visibility; do
+    read -r X Y < <(m_cell "$switch")
+    drive click "$TRACK" "$X" "$Y" >/dev/null
+    drive settle >/dev/null
+done
+check_eq "M locked and hidden" "true false" \
+    "$(model | json '.container.layers[] | select(.title == "M") | "\(.locked) \(.visible)"')"
+U3=$(undos)
+read -r AL AT AR AB < <(block_rect "$A_ID")
+read -r _ MY < <(at M 20)
+drive drag "$TRACK" $(((AL + AR) / 2)) $(((AT + AB) / 2)) $(((AL + AR) / 2)) "$MY" steps 6 >/dev/null
+drive idle-timers "$TLWND" >/dev/null
+drive settle >/dev/null
+check_eq "A dropped on M's row goes to M" M "$(layer_of "$A_ID")"
+check_eq "A takes M's lock and visibility" "true false" "$(obj "$A_ID" .locked) $(obj "$A_ID" .visible)"
+check_eq "the drop is one undo step" $((U3 + 1)) "$(undos)"
+screen
+cp "$WORK/screen.png" "$WORK/editing_hour_locked_layer.png"
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z: A back on K" K "$(layer_of "$A_ID")"
+check_eq "Ctrl+Z: A shown and unlocked" "false true" "$(obj "$A_ID" .locked) $(obj "$A_ID" .visible)"
+
+# ---- title_text
+# A title drawn on the canvas at frame 0, "Take two" typed into it; "two" double-clicked, End
+# and "!" typed: the text grows at its end. The same after editing ended: the double click edits
+# again, End and "@" append. Each typed character is one undo step (as the text engine keeps
+# them): two Ctrl+Z take "@" and "!" back.
+ruler_click 0
+CWND=$(drive dump canvas | json .canvas.window)
+read -r OX OY < <(drive dump canvas | json '.canvas.paper_origin | "\(.[0]) \(.[1])"')
+drive command 22160 >/dev/null
+drive drag "$CWND" $((OX + 20)) $((OY + 20)) $((OX + 400)) $((OY + 160)) steps 4 >/dev/null
+type_keys() { local k; for k in "$@"; do drive key $k to "$CWND" >/dev/null; done; }
+type_keys "0x54 shift" 0x41 0x4B 0x45 0x20 0x54 0x57 0x4F
+drive settle >/dev/null
+TITLE=$(model | json '[.objects[] | select(.class == 36)] | max_by(.id) | .id')
+title() { model | json ".objects[] | select(.id == $TITLE) | .text"; }
+editing() { drive dump canvas | json ".canvas.objects[] | select(.id == $TITLE) | .editing"; }
+check_eq "the title typed" "Take two" "$(title)"
+read -r L T R B < <(drive dump canvas | jq -r --argjson id "$TITLE" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+# "two": the text's last word, 12 pt from the box's top-left at the canvas's zoom.
+read -r WX WY < <(drive dump canvas | json ".canvas.zoom as \$z |
+    \"\(($L + 44 * \$z) | floor) \(($T + 8 * \$z) | floor)\"")
+drive click "$CWND" "$WX" "$WY" double >/dev/null
+drive settle >/dev/null
+type_keys 0x23 "0x31 shift"
+drive settle >/dev/null
+check_eq "a word double-clicked, End, \"!\": appended" "Take two!" "$(title)"
+type_keys 0x1B
+drive settle >/dev/null
+check_eq "Escape ends editing" false "$(editing)"
+U4=$(undos)
+drive click "$CWND" "$WX" "$WY" double >/dev/null
+drive settle >/dev/null
+check_eq "a double click edits again" true "$(editing)"
+drive key 0x23 >/dev/null
+drive key 0x32 shift >/dev/null
+drive settle >/dev/null
+check_eq "End and \"@\" from the keyboard's focus: appended" "Take two!@" "$(title)"
+read -r L T R B < <(drive dump canvas | jq -r --argjson id "$TITLE" \
+    '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
+drive render "$CWND" "$WORK/canvas.png" >/dev/null
+convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$WORK/editing_hour_title.png"
+READ=$(ocr_text "$WORK/editing_hour_title.png" -bordercolor red -border 16 -resize 300% | tr -d "\n")
+check "the title reads ... two!@ (read: $READ)" grep -q "two!@" <<<"$READ"
+type_keys 0x1B
+drive settle >/dev/null
+check_eq "one undo step for the typed character" $((U4 + 1)) "$(undos)"
+drive key 0x5A ctrl >/dev/null
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "two Ctrl+Z take back \"@\" and \"!\"" "Take two" "$(title)"
 
 # --- player, voice-over and converter steps (below) ---
 
