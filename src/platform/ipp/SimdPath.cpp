@@ -19,8 +19,9 @@ constexpr SimdPath S = SimdPath::kSse2, A2 = SimdPath::kAvx2, A5 = SimdPath::kAv
 // The fastest path of each kernel per processor kind, in the order of SimdKernel: warp affine,
 // resize, source over, plus, Gaussian blur, HLS. From the kernel benchmarks
 // (fxbench, pxbench) run with each path in turn; a kernel without a path of the width named runs
-// its widest narrower one. The AVX2 rows were measured on an AMD EPYC with AVX2 and FMA (every
-// kernel fastest on its AVX2 path); the AVX-512 rows name the widest path until a run there
+// its widest narrower one. The AMD AVX2 row was measured on an AMD EPYC with AVX2 and FMA (every
+// kernel fastest on its AVX2 path: warp 8, resize 6, HLS 5, source over 4 to 14 and plus 3 to 5
+// times its SSE2 path); the other rows name the widest path until a run on such a processor
 // measures them.
 constexpr std::array<Row, 5> kFastest = {{
     /* kSse2 */ {S, S, S, S, S, S},
