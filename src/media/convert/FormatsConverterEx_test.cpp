@@ -180,6 +180,29 @@ TEST_F(ConverterTest, FrameAcrossSplitMarkerIsCutAndItsRestOpensTheNextFile) {
     EXPECT_EQ(*(rest + 1), std::make_pair(30040.0, 40.0));
 }
 
+// Split markers that are chapters too, between frames or a hair before one (a marker's time in
+// milliseconds at 29.97 frames a second): every file opens, its chapters start at its own 0.
+TEST_F(ConverterTest, ChapterSplitMarkersOpenEveryFileWithChaptersFromItsStart) {
+    for (double frameMs : {40.0, 1001.0 / 30}) {
+        SCOPED_TRACE(frameMs);
+        owner.files.clear();
+        owner.errors.clear();
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        auto item = VideoItem(90);
+        item->frameMs = frameMs;
+        item->options = media::kDestinationSplitAtMarkers;
+        item->markers = Markers({{30 * frameMs - 1e-7, kSplitMarker, true, "Marker #1"},
+                                 {60 * 1000.0 / (30000.0 / 1001), kSplitMarker, true, "PartOne"},
+                                 {61.5 * frameMs, kSplitMarker, true, "Mid"}});
+        Convert(item.Get());
+        EXPECT_TRUE(owner.errors.empty()) << owner.errors.front().first;
+        ASSERT_EQ(owner.files.size(), 4u);
+        for (const std::string& file : owner.files)
+            EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    }
+}
+
 TEST_F(ConverterTest, SplitMarkerBeforeTheFirstFrameMakesNoEmptyFile) {
     auto item = VideoItem(10);
     item->firstStart = 20;

@@ -13,9 +13,12 @@ namespace {
 constexpr double kMarkerEpsilon = 0.0001;
 constexpr std::uint32_t kChildList = 0x21;
 
+// A marker's times in a file that starts at S. The marker that opened the file may lie a hair
+// before its first frame (a time in milliseconds against frame times at 29.97 frames a second, or
+// a frame that started before it): its chapter starts at the file's 0, never before.
 CMarkerRecord Relative(CMarkerRecord marker, double S) {
-    marker.start -= S;
-    marker.end -= S;
+    marker.start = std::max(0.0, marker.start - S);
+    marker.end = std::max(marker.start, marker.end - S);
     return marker;
 }
 } // namespace
@@ -103,7 +106,7 @@ void CFormatsConverterEx::StartOutputRecord(const std::string& name, double S, d
     if (!chapters.empty()) {
         double end =
             !queue.empty() && queue.front().type == kSplitMarker ? queue.front().start : duration;
-        chapters.back().end = end - S;
+        chapters.back().end = std::max(chapters.back().start, end - S);
     }
     m_CurSplit = CMarkerRecord::Fresh(kSplitMarker);
     m_CurChapter = CMarkerRecord::Fresh(kSplitMarker);

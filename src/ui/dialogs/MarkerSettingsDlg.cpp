@@ -185,15 +185,26 @@ void CMarkerSettingsDlg::OnAutomationAnswer(const std::string& json) {
     };
     if (auto name = text("name"))
         SetDlgItemText(kName, *name);
-    const std::size_t at = json.find("\"visibleArea\"");
-    const std::size_t colon = at == std::string::npos ? at : json.find(':', at);
-    const std::size_t digit = colon == std::string::npos ? colon : json.find_first_of("012", colon);
-    if (digit != std::string::npos) {
-        const int area = json[digit] - '0';
+    // The digit after a key's colon (0 to 2), or -1.
+    auto digit = [&json](const char* key) {
+        const std::size_t at = json.find(std::string("\"") + key + "\"");
+        const std::size_t colon = at == std::string::npos ? at : json.find(':', at);
+        const std::size_t found =
+            colon == std::string::npos ? colon : json.find_first_of("012", colon);
+        return found == std::string::npos ? -1 : json[found] - '0';
+    };
+    if (const int area = digit("visibleArea"); area >= 0) {
         dlg::SetChecked(*this, kAll, area == 0);
         dlg::SetChecked(*this, kSelfAndChildren, area == 1);
         dlg::SetChecked(*this, kSelf, area == 2);
     }
+    // "type": 0 a comment marker, 2 a segmentation marker.
+    if (const int type = digit("type"); type >= 0) {
+        dlg::SetChecked(*this, kTypeComment, type == 0);
+        dlg::SetChecked(*this, kTypeSegment, type == 2);
+    }
+    if (const int chapter = digit("chapter"); chapter >= 0)
+        dlg::SetChecked(*this, kChapter, chapter != 0);
 }
 
 } // namespace qc::ui

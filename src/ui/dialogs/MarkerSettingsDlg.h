@@ -39,8 +39,9 @@ public:
     explicit CMarkerSettingsDlg(wk::Wnd* parent = nullptr);
     BOOL OnInitDialog() override;
     void OnOK() override;
-    // An answer of the automation channel: {"name": text, "visibleArea": 0|1|2} set the name
-    // and the scope before the dialog ends.
+    // An answer of the automation channel: {"name": text, "visibleArea": 0|1|2, "type": 0|2,
+    // "chapter": 0|1} set the name, the scope, the type and the chapter flag before the dialog
+    // ends.
     void OnAutomationAnswer(const std::string& json) override;
 
     TimeCodeFormat m_Format{1, 30.0};

@@ -122,18 +122,21 @@ TEST_F(MarkerDialogTest, UndoRestoresTheMarkerAndDeleteChangesNothing) {
 namespace qc::ui {
 namespace {
 
-// A queued answer with values: the name and scope are taken before the OK ends the dialog; a
-// Cancel answer changes nothing.
+// A queued answer with values: the name, scope, type and chapter flag are taken before the OK ends
+// the dialog; a Cancel answer changes nothing.
 TEST_F(MarkerDialogTest, AQueuedAnswerSetsTheNameAndScope) {
     marker->m_VisibleArea = 1;
     wk::ModalAnswers::Get().QueueModal("CMarkerSettingsDlg", wk::IDOK,
-                                       R"({"name": "Cut \"here\"", "visibleArea": 0})");
+                                       R"({"name": "Cut \"here\"", "visibleArea": 0, "type": 2,
+                                          "chapter": 1})");
     CMarkerSettingsDlg d;
     d.m_pScene = scene.Get();
     d.m_pMarker = marker;
     EXPECT_EQ(d.DoModal(), wk::IDOK);
     EXPECT_EQ(marker->m_Name, "Cut \"here\"");
     EXPECT_EQ(marker->m_VisibleArea, 0);
+    EXPECT_EQ(marker->m_Type, 2);
+    EXPECT_EQ(marker->m_ChapterMarker, 1);
     wk::ModalAnswers::Get().QueueModal("CMarkerSettingsDlg", wk::IDCANCEL,
                                        R"({"name": "other", "visibleArea": 2})");
     CMarkerSettingsDlg again;
