@@ -16,7 +16,10 @@ namespace qc::ipp {
 // (SSE2 to SSE4.2), kAvx2 the 256-bit ones (AVX, AVX2, FMA), kAvx512 AVX-512 F, BW, VL and DQ.
 enum class SimdPath : uint8_t { kScalar, kSse2, kAvx2, kAvx512 };
 
-// The kernels whose path the table chooses.
+// The kernels whose path the table chooses. For source over and plus it chooses between their
+// AVX2 and AVX-512 block units only: whether the compositor runs its AVX2 operators at all follows
+// the feature word it is handed (for the default blend that decides which pixels are blocks, so
+// bytes), never this table or its ceiling.
 enum class SimdKernel : uint8_t {
     kWarpAffine,
     kResize,
