@@ -268,6 +268,9 @@ void CTessalonPanel::SetOutputName(const std::string& path, bool updateControl) 
     if (updateControl && m_pProfileManager->GetFileCount() > 0)
         m_wndOutputPath.SetPath(path);
     m_pProfileManager->SetOutputName(-1, path);
+    // A project's scenes go to one folder: the one given for the selected scene.
+    if (CExportRun* run = m_pOwner && m_pOwner->IsExportMode() ? m_pOwner->GetPagesRun() : nullptr)
+        run->FollowOutputFolder(path);
 }
 
 void CTessalonPanel::UpdateOutputFileName() {

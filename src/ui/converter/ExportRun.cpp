@@ -176,8 +176,28 @@ void CExportRun::SetChecked(std::size_t row, bool checked) {
 }
 
 std::string CExportRun::GetOutputName(std::size_t row) const {
+    if (m_pProject && m_pManager && m_pManager->IsSeparateOutputs() &&
+        row < std::size_t(m_pManager->GetFileCount()))
+        return m_pManager->GetOutputPath(std::int32_t(row));
     return m_pList && row < m_pList->GetSources().size() ? m_pList->GetOutputName(row)
                                                          : std::string();
+}
+
+void CExportRun::FollowOutputFolder(const std::string& path) {
+    if (!m_pProject || !m_pManager || !m_pManager->IsSeparateOutputs())
+        return;
+    std::string folder;
+    fsutil::SplitPath(path, &folder, &folder, nullptr, nullptr);
+    if (folder.empty())
+        return;
+    const std::int32_t selected = m_pManager->m_nSelectedFile;
+    for (std::int32_t i = 0; i < m_pManager->GetFileCount(); ++i) {
+        if (i == selected)
+            continue;
+        std::string name, extension;
+        fsutil::SplitPath(m_pManager->GetOutputPath(i), nullptr, nullptr, &name, &extension);
+        m_pManager->SetOutputPath(i, folder + name + extension);
+    }
 }
 
 media::Ref<media::Object> CExportRun::GetLastVideoFrame() const {

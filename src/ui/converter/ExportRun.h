@@ -62,8 +62,12 @@ public:
     const ExportRunState& State() const { return m_pJob ? m_pJob->State() : m_State; }
     // The last video frame the run handed to the writer (null outside a run).
     media::Ref<media::Object> GetLastVideoFrame() const;
-    // The output of a row.
+    // The output of a row: with separate outputs the path the row is written to (the user's or
+    // the generated one), else the generated name.
     std::string GetOutputName(std::size_t row) const;
+    // A path given for the selected row of a project's separate outputs: the project has one
+    // output folder, so every other row moves to that folder too, keeping its own name.
+    void FollowOutputFolder(const std::string& path);
 
     // Converts the checked rows (every row when none is checked and all is true) with the
     // manager's current profile. The profile's frame size and rate stay open (the project's) when

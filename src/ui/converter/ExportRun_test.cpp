@@ -464,6 +464,25 @@ TEST_F(ExportWindowTest, StoppedFromTheWindowShowsNothingAndAnErrorShowsItsMessa
     EXPECT_TRUE(Shown(Text(23071)));
 }
 
+// A folder given in the path bar for the selected scene takes the project's every scene, each
+// under its own name (the second scene went to the folder of the previous export).
+TEST_F(ExportWindowTest, EveryScenesOutputGoesToTheFolderGiven) {
+    const fs::path folder = fs::path(host.videos) / "sc";
+    fs::create_directories(folder);
+    CExportRun& run = w.GetExportRun();
+    const std::string second = fs::path(run.GetOutputName(1)).filename().string();
+    w.GetPanel()->SetOutputName((folder / "first.mkv").string(), true);
+    EXPECT_EQ(run.GetOutputName(0), (folder / "first.mkv").string());
+    EXPECT_EQ(run.GetOutputName(1), (folder / second).string());
+    h.AnswerTask(wk::IDOK); // done
+    Convert();
+    ASSERT_EQ(run.State().written.size(), 2u);
+    EXPECT_EQ(run.State().written[0], (folder / "first.mkv").string());
+    EXPECT_EQ(run.State().written[1], (folder / second).string());
+    for (const std::string& file : run.State().written)
+        EXPECT_TRUE(fs::exists(file)) << file;
+}
+
 TEST_F(ExportWindowTest, LowPageFileAsksOncePerIntervalAndNoStopsTheRun) {
     sysinfo::MemoryStatus low;
     low.ullAvailPageFile = 50ull << 20;
