@@ -1,6 +1,9 @@
 #include "ToolFiles.h"
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 
 #include "platform/win/BoundedFile.h"
@@ -39,13 +42,41 @@ bool WriteToolOutput(const char* tool, const std::string& path, std::string_view
     return false;
 }
 
+std::string WhyCannotWrite(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path missing;
+    for (fs::path folder = fs::path(path).parent_path(); !folder.empty();
+         folder = folder.parent_path()) {
+        std::error_code ec;
+        if (fs::exists(folder, ec)) {
+            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+                const std::string cause = qc::fsutil::ErrorText(errno);
+                return missing.empty() ? path + ": cannot be written: " + cause
+                                       : path + ": cannot be written: " + missing.string() +
+                                             " cannot be made: " + cause;
+            }
+            break;
+        }
+        missing = folder;
+        if (folder == folder.root_path())
+            break;
+    }
+    return path + ": cannot be written";
+}
+
 class CFirstLoggedError::CSink final : public qc::log::ISink {
 public:
-    void Write(qc::log::Level level, const char*, int, std::string_view,
+    explicit CSink(std::shared_ptr<qc::log::ISink> next) : m_next(std::move(next)) {}
+    void Write(qc::log::Level level, const char* file, int line, std::string_view function,
                std::string_view message) override {
-        std::lock_guard lock(m_lock);
-        if (level >= qc::log::Error && m_first.empty())
-            m_first = std::string(message);
+        {
+            std::lock_guard lock(m_lock);
+            if (level >= qc::log::Error && m_first.empty())
+                m_first = std::string(message);
+        }
+        // A tool that keeps a log keeps every line in it.
+        if (m_next)
+            m_next->Write(level, file, line, function, message);
     }
     std::string First() const {
         std::lock_guard lock(m_lock);
@@ -53,12 +84,13 @@ public:
     }
 
 private:
+    std::shared_ptr<qc::log::ISink> m_next;
     mutable std::mutex m_lock;
     std::string m_first;
 };
 
 CFirstLoggedError::CFirstLoggedError()
-    : m_sink(std::make_shared<CSink>()), m_before(qc::log::GetSink()) {
+    : m_sink(std::make_shared<CSink>(qc::log::GetSink())), m_before(qc::log::GetSink()) {
     qc::log::SetSink(m_sink);
 }
 

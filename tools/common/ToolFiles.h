@@ -45,9 +45,14 @@ constexpr std::uint64_t kMaxToolInputBytes = std::uint64_t(64) << 20;
     return WriteToolOutput(tool, path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-// The first error the program logs while it lives (the tool has no log of its own): a failed save
-// says why with it (a full disk, a limit passed, a write refused). The log it replaced is put
-// back when it ends.
+// Why a file cannot be made at path, in the user's words with the path: the nearest folder of it
+// that exists and refuses new entries (read-only, not permitted), or the first folder that cannot
+// be made; "<path>: cannot be written" when neither is the reason.
+std::string WhyCannotWrite(const std::string& path);
+
+// The first error the program logs while it lives (a tool shows no log of its own): a failed save
+// says why with it (a full disk, a limit passed, a write refused). Every line still reaches the
+// log it stands in front of, which is put back when it ends.
 class CFirstLoggedError {
 public:
     CFirstLoggedError();

@@ -20,6 +20,7 @@
 
 #include "ManagerProfile.h"
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/fsutil/ShellFolders.h"
 #include "media/profiles/FormatLimitations.h"
 #include "media/profiles/PirrotProfileManager.h"
@@ -192,11 +193,26 @@ int Manager(const std::vector<std::string>& args) {
                              "profile " + std::to_string(index) + " of " +
                                  std::to_string(m->GetProfileCount()));
     if (command == "save") {
-        m->SaveProfiles();
+        // The user's profiles are kept in the user's data folder only: where it cannot be made
+        // (a read-only or missing home), that is said, and nothing is written into the program's
+        // own folder.
+        const std::string data = qc::fsutil::GetShellFolder(qc::fsutil::CSIDL_APPDATA, false);
         const std::string path = m->GetUserProfilePath(false);
+        std::error_code made;
+        if (!data.empty() && path.rfind(data, 0) == 0)
+            std::filesystem::create_directories(std::filesystem::path(path).parent_path(), made);
+        if (data.empty() || path.rfind(data, 0) != 0 || made) {
+            std::fprintf(stderr, "qcprofiles: the profiles cannot be kept: %s\n",
+                         qctools::WhyCannotWrite(
+                             (data.empty() ? qc::fsutil::GetHomeFolder() : data) + "Tolvane/")
+                             .c_str());
+            return 1;
+        }
+        m->SaveProfiles();
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) {
-            std::fprintf(stderr, "qcprofiles: %s was not saved\n", path.c_str());
+            std::fprintf(stderr, "qcprofiles: %s was not saved: %s\n", path.c_str(),
+                         qctools::WhyCannotWrite(path).c_str());
             return 1;
         }
         std::printf("%s\n", path.c_str());

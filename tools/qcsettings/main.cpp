@@ -9,8 +9,10 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "ToolArgs.h"
+#include "ToolFiles.h"
 #include "base/log/Logging.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "base/sysinfo/SystemInfo.h"
@@ -84,6 +86,19 @@ private:
     std::string m_folder;
 };
 
+// Says that the settings cannot be kept (once a run), with the path and the cause: the first
+// error the hive's writer logged, or why the hive's folder takes no file.
+bool SayNotKept(const qctools::CFirstLoggedError& errors) {
+    static bool told = false;
+    if (!std::exchange(told, true)) {
+        std::string why = errors.First();
+        if (why.empty())
+            why = qctools::WhyCannotWrite(regstore::HivePath(HKEY_CURRENT_USER));
+        std::fprintf(stderr, "qcsettings: the settings cannot be kept: %s\n", why.c_str());
+    }
+    return false;
+}
+
 } // namespace
 
 static int ToolMain(int argc, char** argv) {
@@ -131,24 +146,31 @@ static int ToolMain(int argc, char** argv) {
                 return 1;
             }
         }
-        if (save)
-            s.SaveRegistrySettings();
+        bool kept = true;
+        if (save) {
+            const qctools::CFirstLoggedError errors;
+            kept = s.TrySaveRegistrySettings() || SayNotKept(errors);
+        }
         const auto& p = settings::GetAppParams();
         std::printf("RunningCounter=%d LangID=%d Version=%u\n", p.RunningCounter, p.LangID,
                     unsigned(s.m_dwVersion));
         if (removed > 0)
             std::printf("left temporary files removed: %d\n", removed);
-        return 0;
+        return kept ? 0 : 1;
     }
     if (cmd == "add-font") {
         if (argc < 3)
             return Refuse("add-font: give one NAME or more");
         s.LoadRegistrySettings();
-        for (int i = 2; i < argc; ++i)
-            s.AddRecentFont(argv[i]);
+        bool kept = true;
+        {
+            const qctools::CFirstLoggedError errors;
+            for (int i = 2; i < argc; ++i)
+                kept = (s.AddRecentFont(argv[i]) || SayNotKept(errors)) && kept;
+        }
         for (const auto& f : s.m_RecentFonts)
             std::printf("%s\n", f.c_str());
-        return 0;
+        return kept ? 0 : 1;
     }
     if (cmd == "save-current") {
         if (argc != 2)

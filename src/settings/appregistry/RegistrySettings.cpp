@@ -288,6 +288,11 @@ void CRegistrySettings::LoadRegistrySettings() {
 }
 
 void CRegistrySettings::SaveRegistrySettings() {
+    (void)TrySaveRegistrySettings();
+}
+
+bool CRegistrySettings::TrySaveRegistrySettings() {
+    bool saved = false;
     {
         Key user(HKEY_CURRENT_USER, true);
         if (user) {
@@ -307,19 +312,19 @@ void CRegistrySettings::SaveRegistrySettings() {
             }
             for (int i = 0; i < kPirrotSlotCount; ++i)
                 WriteDword(user.Get(), Indexed("UsedPirrotProfile_%i", i), m_UsedPirrotProfile[i]);
+            saved = RegFlushKey(user.Get()) == ERROR_SUCCESS;
         }
     }
     const std::string colors = GetUserColorsPath(true);
-    if (!colors.empty())
-        base::SaveColorsToXML(colors);
+    return !colors.empty() && base::SaveColorsToXML(colors) && saved;
 }
 
-void CRegistrySettings::AddRecentFont(const std::string& name) {
+bool CRegistrySettings::AddRecentFont(const std::string& name) {
     std::erase(m_RecentFonts, name);
     m_RecentFonts.push_back(name);
     if (m_RecentFonts.size() > size_t(kMaxRecentFonts))
         m_RecentFonts.erase(m_RecentFonts.begin());
-    SaveRegistrySettings();
+    return TrySaveRegistrySettings();
 }
 
 namespace {

@@ -84,7 +84,11 @@ public:
 
     void LoadRegistrySettings();
     void SaveRegistrySettings();
-    void AddRecentFont(const std::string& name);
+    // The same, false when the user's settings hive or colour file could not be written (the
+    // hive's writer logs the path and the cause).
+    bool TrySaveRegistrySettings();
+    // Saves the settings with the font added; false as TrySaveRegistrySettings.
+    bool AddRecentFont(const std::string& name);
 
     // The user's colour file, "colors.xml" beside "current.settings".
     static std::string GetUserColorsPath(bool create);

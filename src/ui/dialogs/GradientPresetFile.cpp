@@ -1,11 +1,16 @@
 #include "ui/dialogs/GradientPresetFile.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 #include "objects/shapes/RectangleObject.h"
+#include "platform/win/BoundedFile.h"
 #include "platform/win/Log.h"
+#include "platform/win/SaveFile.h"
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
@@ -115,10 +120,28 @@ GradientFileError ReadGradientPresets(const std::string& path, std::vector<Objec
 }
 
 GradientFileError WriteGradientPresets(const std::string& path,
-                                       const std::vector<ObjectRef>& presets) {
-    const std::string temporary = path + ".tmp";
+                                       const std::vector<ObjectRef>& presets, std::string* reason) {
+    auto fail = [&](std::string why) {
+        QC_LOG_ERROR("Gradient presets '%s' not saved: %s", path.c_str(), why.c_str());
+        if (reason)
+            *reason = std::move(why);
+        return GradientFileError::WriteFailed;
+    };
+    // Through the program's save: the presets are written beside the file the path names (links
+    // followed, a device or folder refused), then renamed over it with its owner and mode, so a
+    // failed write leaves the earlier presets whole and nothing beside them.
+    fsutil::SaveTarget target;
+    if (const fsutil::FileResult resolved = fsutil::ResolveSaveTarget(path, target); !resolved)
+        return fail(resolved.message);
+    // A missing or read-only folder is named before the storage is made.
+    if (::access(target.folder.c_str(), W_OK | X_OK) != 0)
+        return fail(path + ": cannot be written: " + fsutil::ErrorText(errno));
+    fsutil::RemoveStaleSaveTemporaries(target.folder, target.name);
+    const std::string temporary =
+        target.folder + "/" + target.name + ".tmp" + std::to_string(std::random_device()());
     bool ok = false;
     {
+        // (The storage logs the cause of a failed write: a full disk, a refusal.)
         CStorageWriter root = CStorageWriter::CreateFileStorage(temporary, false, false);
         if (!root.IsFailed()) {
             ok = true;
@@ -137,16 +160,13 @@ GradientFileError WriteGradientPresets(const std::string& path,
             ok = ok && root.Commit();
         }
     }
-    std::error_code ec;
     if (!ok) {
-        std::filesystem::remove(temporary, ec);
-        return GradientFileError::WriteFailed;
+        ::unlink(temporary.c_str());
+        return fail(path + ": cannot be written");
     }
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::filesystem::remove(temporary, ec);
-        return GradientFileError::WriteFailed;
-    }
+    if (const fsutil::FileResult committed = fsutil::CommitTemporaryFile(temporary, path);
+        !committed)
+        return fail(committed.message);
     return GradientFileError::None;
 }
 

@@ -47,7 +47,10 @@ ObjectRef MakeGradientPreset(const std::string& name,
 
 // Appends the file's presets to out; on an error the presets read before it stay appended.
 GradientFileError ReadGradientPresets(const std::string& path, std::vector<ObjectRef>& out);
+// Saves the presets through the program's save (the earlier file whole on a failure, its owner
+// and mode kept); *reason (when given) says why a save failed, with the path.
 GradientFileError WriteGradientPresets(const std::string& path,
-                                       const std::vector<ObjectRef>& presets);
+                                       const std::vector<ObjectRef>& presets,
+                                       std::string* reason = nullptr);
 
 } // namespace qc::ui

@@ -530,12 +530,20 @@ bool CGradientSettings::LoadPresetFile(const std::string& path, bool replace, bo
     return true;
 }
 
-bool CGradientSettings::SavePresetFile(const std::string& path) const {
-    if (path.empty())
+bool CGradientSettings::SavePresetFile(const std::string& path, std::string* reason) const {
+    if (path.empty()) {
+        if (reason)
+            *reason = "the user's data folder is not known (HOME is not set)";
         return false;
+    }
     std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    return WriteGradientPresets(path, m_PresetList) == GradientFileError::None;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (!std::filesystem::create_directories(folder, ec) && ec) {
+        if (reason)
+            *reason = folder.string() + ": cannot be made: " + ec.message();
+        return false;
+    }
+    return WriteGradientPresets(path, m_PresetList, reason) == GradientFileError::None;
 }
 
 void CGradientSettings::NewPreset() {
@@ -623,8 +631,14 @@ void CGradientSettings::OnSaveButton() {
 }
 
 void CGradientSettings::Close(int result) {
-    // The presets are kept whatever the answer; a failure is not reported.
-    (void)SavePresetFile(DefaultPresetsPath());
+    // The presets are kept whatever the answer; presets that cannot be kept (a read-only or
+    // missing home, a full disk) are said once a run, with the path and the cause.
+    if (std::string reason; !SavePresetFile(DefaultPresetsPath(), &reason)) {
+        static bool s_told = false;
+        QC_LOG_ERROR("The gradient presets cannot be kept: %s", reason.c_str());
+        if (!std::exchange(s_told, true))
+            MessageBoxIdFormat(24076, 0x201, this, reason.c_str());
+    }
     if (m_bTimer) {
         KillTimer(kRefreshTimer);
         m_bTimer = false;

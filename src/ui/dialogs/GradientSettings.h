@@ -79,7 +79,7 @@ public:
     std::string DefaultPresetsPath() const;
     // Presets from a file: replace empties the list first. False with a message on failure.
     bool LoadPresetFile(const std::string& path, bool replace, bool quiet = false);
-    bool SavePresetFile(const std::string& path) const;
+    bool SavePresetFile(const std::string& path, std::string* reason = nullptr) const;
     // The preset commands (New, Replace, Delete) and applying the selected preset.
     void NewPreset();
     void ReplacePreset();

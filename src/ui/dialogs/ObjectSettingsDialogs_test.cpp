@@ -1,6 +1,9 @@
 // The equalizer, colour twist and gradient settings dialogs run headless, and the gradient preset
 // files they keep, including files that are not what they claim to be.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -304,6 +307,34 @@ TEST_F(GradientFixture, TypedOpacityAndLocationsCancelWritesDefaultPresets) {
     EXPECT_EQ(again.DoModal(), wk::IDOK);
 }
 
+// Presets that cannot be kept (the user's folder cannot be made) were dropped without a word: the
+// first close of a run says so with the path and the cause, later ones only log it.
+TEST_F(GradientFixture, PresetsThatCannotBeKeptAreSaidOnce) {
+    InstallTaskMessagePresenter();
+    base::CLanguageManager::Instance().SetStringById(
+        24076, "Gradient file '%s' is not saved. Check free disk space or try to save again to "
+               "another place.\nError during writing gradient file!");
+    std::ofstream(folder / "blocked") << "a file where the folder would be";
+    wk::test::Harness h;
+    std::vector<std::string> said;
+    for (int run = 0; run < 2; ++run) {
+        CGradientSettings d;
+        Prepare(d);
+        d.m_strUserFolder = folder / "blocked/user/";
+        h.OnModal<CGradientSettings>([&](CGradientSettings& dlg) {
+            h.AnswerTask([&](wk::TaskDialog& box) {
+                said.push_back(box.m_strMainInstruction + "\n" + box.m_strContent);
+                return INT_PTR(wk::IDOK);
+            });
+            Click(dlg, wk::IDCANCEL);
+        });
+        ASSERT_EQ(d.DoModal(), wk::IDCANCEL);
+    }
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find(folder / "blocked/user"), std::string::npos) << said[0];
+    EXPECT_NE(said[0].find("Not a directory"), std::string::npos) << said[0];
+}
+
 TEST_F(GradientFixture, AppendKeepsCurrentPresetsAndStopsAnswer) {
     std::vector<ObjectRef> two{MakeGradientPreset("A", colours, alphas, {}),
                                MakeGradientPreset("B", colours, alphas, {})};
@@ -406,6 +437,47 @@ TEST(GradientPresetFile, HostileFilesGiveClearErrors) {
     // An unwritable place: failure, and the old file is not touched.
     EXPECT_EQ(WriteGradientPresets(folder / "no/such/folder/x.grd", one),
               GradientFileError::WriteFailed);
+}
+
+// The presets are saved as every other file the user names: through a link the file it names is
+// replaced (the link kept), another user's file keeps its owner, group and mode (the dialog's own
+// temporary file and rename made it root's 0644), and nothing is left beside it.
+TEST(GradientPresetFile, ASaveKeepsTheLinkTheOwnerAndTheMode) {
+    TempFolder folder;
+    const std::vector<Stop> colours{{0, 0xFF0000FF, 0}, {10000, 0xFFFF0000, 0}};
+    const std::vector<ObjectRef> one{MakeGradientPreset("A", colours, colours, {})};
+    fs::create_directories(folder / "real");
+    const std::string real = folder / "real/default.grd";
+    ASSERT_EQ(WriteGradientPresets(real, one), GradientFileError::None);
+    const std::string link = folder / "default.grd";
+    fs::create_symlink(real, link);
+    constexpr uid_t kUser = 65534;
+    constexpr gid_t kGroup = 65534;
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(real.c_str(), kUser, kGroup), 0);
+    }
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    ASSERT_EQ(WriteGradientPresets(link, one), GradientFileError::None);
+    EXPECT_TRUE(fs::is_symlink(link));
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode_t(0640));
+    if (root) {
+        EXPECT_EQ(st.st_uid, kUser);
+        EXPECT_EQ(st.st_gid, kGroup);
+    }
+    std::vector<ObjectRef> out;
+    EXPECT_EQ(ReadGradientPresets(link, out), GradientFileError::None);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder / "real"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.path), fs::directory_iterator()), 2);
+    // A refused place says where and why.
+    std::string reason;
+    EXPECT_EQ(WriteGradientPresets(folder / "no/such/x.grd", one, &reason),
+              GradientFileError::WriteFailed);
+    EXPECT_NE(reason.find("no/such/x.grd: cannot be written: No such file or directory"),
+              std::string::npos)
+        << reason;
 }
 
 } // namespace
