@@ -11,6 +11,7 @@
 #include "platform/win/Text.h"
 #include "platform/window/core/App.h"
 #include "platform/window/core/CommonDialogs.h"
+#include "platform/window/core/ListHitTest.h"
 #include "platform/window/core/MaskEngine.h"
 #include "platform/window/core/Menu.h"
 #include "platform/window/core/PaintCanvas.h"
@@ -498,9 +499,72 @@ LRESULT ListBoxProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
     return ListProc(h, msg, w, l, false);
 }
 
+// Input the toolkit does not act on itself (the automation's, a headless run's) does what a list
+// control does with it: a press focuses the list and selects the row under the pointer (with Ctrl
+// it flips that row alone), the release, the double click and the right release tell the parent
+// with the row, and a key tells the parent before the arrows, Home and End move the selection.
 LRESULT ListViewProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
-    EnsureState<ListCtrlState>(FindWindowData(h));
-    return GenericDefWindowProc(h, msg, w, l);
+    WindowData* d = FindWindowData(h);
+    EnsureState<ListCtrlState>(d);
+    if (ToolkitActs(d) || (d->style & WS_DISABLED))
+        return GenericDefWindowProc(h, msg, w, l);
+    const auto rowAt = [h, l] {
+        return ListItemAtPoint(h, POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)});
+    };
+    switch (msg) {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN: {
+        SetFocus(h);
+        const int row = rowAt();
+        auto* s = GetControlState<ListCtrlState>(h);
+        if (!s || row < 0)
+            return 0;
+        const bool selected = (s->items[std::size_t(row)].state & LVIS_SELECTED) != 0;
+        if (msg == WM_LBUTTONDOWN && (w & MK_CONTROL))
+            user::SetRowSelected(h, row, !selected);
+        else if (msg == WM_LBUTTONDOWN || !selected)
+            user::Select(h, row);
+        return 0;
+    }
+    case WM_LBUTTONUP: {
+        NMLISTVIEW nm;
+        nm.hdr.code = NM_CLICK;
+        nm.iItem = rowAt();
+        NotifyParent(h, nm.hdr);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK:
+        user::Activate(h, rowAt());
+        return 0;
+    case WM_RBUTTONUP:
+        user::ListRightClick(h, rowAt());
+        return 0;
+    case WM_KEYDOWN: {
+        const int vk = int(w);
+        user::ListKeyDown(h, vk);
+        auto* s = GetControlState<ListCtrlState>(h); // the parent may have changed the list
+        const int count = s ? int(s->items.size()) : 0;
+        if (count == 0 || (vk != VK_UP && vk != VK_DOWN && vk != VK_HOME && vk != VK_END))
+            return 0;
+        int focused = -1;
+        for (int i = 0; i < count && focused < 0; ++i)
+            if (s->items[std::size_t(i)].state & LVIS_FOCUSED)
+                focused = i;
+        for (int i = 0; i < count && focused < 0; ++i)
+            if (s->items[std::size_t(i)].state & LVIS_SELECTED)
+                focused = i;
+        const int next = vk == VK_HOME  ? 0
+                         : vk == VK_END ? count - 1
+                         : focused < 0  ? 0
+                                       : std::clamp(focused + (vk == VK_UP ? -1 : 1), 0, count - 1);
+        user::Select(h, next);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    default:
+        return GenericDefWindowProc(h, msg, w, l);
+    }
 }
 
 HTREEITEM TreeItemAtPoint(HWND h, POINT pt, UINT* flags);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gfx/Canvas.h"
+#include "platform/window/core/ListHitTest.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 
@@ -708,6 +709,84 @@ TEST_F(TreeTest, ClicksAndKeysThatTheToolkitDoesNotTakeActOnTheTree) {
     SendMessage(tree, WM_LBUTTONUP, 0, at(text, 0));
     EXPECT_TRUE(parent.heard.empty());
     EXPECT_EQ(tree.GetSelectedItem(), b);
+}
+
+// A list control's parent that records the rows' notifications.
+class ListParent : public Wnd {
+public:
+    std::vector<std::pair<UINT, int>> heard; // code, row (a key's code for LVN_KEYDOWN)
+    LRESULT WindowProc(UINT msg, WPARAM w, LPARAM l) override {
+        if (msg == WM_NOTIFY) {
+            auto* hdr = reinterpret_cast<NMHDR*>(l);
+            if (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK || hdr->code == NM_RCLICK)
+                heard.emplace_back(hdr->code, reinterpret_cast<NMLISTVIEW*>(hdr)->iItem);
+            else if (hdr->code == LVN_KEYDOWN)
+                heard.emplace_back(hdr->code, reinterpret_cast<NMLVKEYDOWN*>(hdr)->wVKey);
+            return 0;
+        }
+        return Wnd::WindowProc(msg, w, l);
+    }
+};
+
+// Presses, releases and keys that the toolkit does not act on (the automation's) do what a list
+// does: a press focuses the list and selects the row under it (Ctrl+press flips that row alone),
+// the release, double and right clicks tell the parent with the row, and the arrows, Home and End
+// move the selection after the parent has heard the key.
+TEST(ListCtrlTest, ClicksAndKeysThatTheToolkitDoesNotTakeActOnTheList) {
+    Harness h;
+    ListParent parent;
+    ASSERT_TRUE(
+        parent.CreateEx(0, "Panel", "", WS_POPUP | WS_VISIBLE, RECT{0, 0, 400, 300}, nullptr, 0));
+    ListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 200, 200}, &parent, 4));
+    list.InsertColumn(0, "Take");
+    for (const char* text : {"one", "two", "three", "four"})
+        list.InsertItem(list.GetItemCount(), text);
+    auto at = [](int row) { return MAKELPARAM(30, kListHeaderHeight + row * kListRowHeight + 3); };
+    const auto selected = [&] {
+        std::vector<int> rows;
+        for (int i = list.GetNextSelected(-1); i >= 0; i = list.GetNextSelected(i))
+            rows.push_back(i);
+        return rows;
+    };
+    struct Step {
+        UINT msg;
+        WPARAM w;
+        LPARAM l;
+        std::vector<std::pair<UINT, int>> heard;
+        std::vector<int> selected;
+    };
+    const std::vector<Step> steps = {
+        {WM_LBUTTONDOWN, MK_LBUTTON, at(1), {}, {1}},
+        {WM_LBUTTONUP, 0, at(1), {{NM_CLICK, 1}}, {1}},
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3), {}, {1, 3}},
+        {WM_LBUTTONDOWN, MK_LBUTTON | MK_CONTROL, at(3), {}, {1}},
+        {WM_LBUTTONDBLCLK, MK_LBUTTON, at(2), {{NM_DBLCLK, 2}}, {1}},
+        {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 3), {}, {1}}, // the headers: no row
+        {WM_LBUTTONUP, 0, at(9), {{NM_CLICK, -1}}, {1}},          // below the rows
+        {WM_RBUTTONDOWN, MK_RBUTTON, at(1), {}, {1}},             // a selected row stays
+        {WM_RBUTTONUP, 0, at(1), {{NM_RCLICK, 1}}, {1}},
+        {WM_KEYDOWN, VK_DOWN, 1, {{LVN_KEYDOWN, VK_DOWN}}, {2}},
+        {WM_KEYDOWN, VK_HOME, 1, {{LVN_KEYDOWN, VK_HOME}}, {0}},
+        {WM_KEYDOWN, VK_UP, 1, {{LVN_KEYDOWN, VK_UP}}, {0}}, // the first row
+        {WM_KEYDOWN, VK_END, 1, {{LVN_KEYDOWN, VK_END}}, {3}},
+        {WM_KEYDOWN, VK_DELETE, 1, {{LVN_KEYDOWN, VK_DELETE}}, {3}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::to_string(step.msg) + " at " + std::to_string(step.l));
+        parent.heard.clear();
+        SendMessage(list, step.msg, step.w, step.l);
+        EXPECT_EQ(parent.heard, step.heard);
+        EXPECT_EQ(selected(), step.selected);
+    }
+    EXPECT_EQ(GetFocus(), list.GetSafeHwnd());
+    // A disabled list takes none of it.
+    list.EnableWindow(FALSE);
+    parent.heard.clear();
+    SendMessage(list, WM_LBUTTONDOWN, MK_LBUTTON, at(0));
+    SendMessage(list, WM_LBUTTONUP, 0, at(0));
+    EXPECT_TRUE(parent.heard.empty());
+    EXPECT_EQ(selected(), std::vector<int>{3});
 }
 
 TEST_F(TreeTest, ADragOfAnItemTellsTheParent) {

@@ -25,6 +25,12 @@ int ListItemAtPoint(HWND list, POINT pt) {
     GetClientRect(list, &client);
     if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom)
         return -1;
+    if (s->view == LV_VIEW_DETAILS || s->view == LV_VIEW_LIST) {
+        // Rows one under another (in the details view below the column headers).
+        const int top = s->view == LV_VIEW_DETAILS ? kListHeaderHeight : 0;
+        const int index = pt.y < top ? -1 : (pt.y - top) / kListRowHeight;
+        return index < count ? index : -1;
+    }
     constexpr int kCaption = 20, kGap = 8;
     const int w = (s->normal.empty() ? 32 : s->normal.front().Width()) + 2 * kGap;
     const int h = (s->normal.empty() ? 32 : s->normal.front().Height()) + kCaption + kGap;
