@@ -694,9 +694,28 @@ void CMediaPlayerDlg::OnCommand(UINT id) {
     }
 }
 
+bool CMediaPlayerDlg::IsTakeListKey(const wk::MSG& msg) const {
+    // The take list, while it has the focus, moves its selection with these keys itself.
+    const wk::ListCtrl& list = m_VideoArea.m_PlayList.m_List;
+    if (msg.message != wk::WM_KEYDOWN || !list.m_hWnd || msg.hwnd != list.m_hWnd ||
+        wk::GetKeyState(wk::VK_CONTROL) < 0 || wk::GetKeyState(wk::VK_MENU) < 0)
+        return false;
+    switch (int(msg.wParam)) {
+    case wk::VK_UP:
+    case wk::VK_DOWN:
+    case wk::VK_HOME:
+    case wk::VK_END:
+    case wk::VK_PRIOR:
+    case wk::VK_NEXT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 BOOL CMediaPlayerDlg::PreTranslateMessage(wk::MSG* msg) {
     if ((msg->message == wk::WM_KEYDOWN || msg->message == wk::WM_SYSKEYDOWN) &&
-        IsWindowVisible()) {
+        IsWindowVisible() && !IsTakeListKey(*msg)) {
         BYTE modifiers = wk::FVIRTKEY;
         if (wk::GetKeyState(wk::VK_CONTROL) < 0)
             modifiers |= wk::FCONTROL;

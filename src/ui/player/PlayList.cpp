@@ -274,10 +274,16 @@ BOOL CPlayList::PreTranslateMessage(wk::MSG* msg) {
 
 void CPlayList::Describe(CJsonWriter& w) const {
     w.Int("play_list_window", m_hWnd).Bool("play_list_shown", m_hWnd && IsWindowVisible());
+    w.Int("play_list_list", m_List.m_hWnd)
+        .Bool("play_list_focused", m_List.m_hWnd && wk::GetFocus() == m_List.m_hWnd);
     w.Array("play_list", [&] {
         for (int i = 0; i < GetCount(); ++i)
-            w.Object(
-                [&] { w.String("name", GetRowText(i, 0)).String("duration", GetRowText(i, 1)); });
+            w.Object([&] {
+                w.String("name", GetRowText(i, 0))
+                    .String("duration", GetRowText(i, 1))
+                    .Bool("selected",
+                          (m_List.GetItemState(i, wk::LVIS_SELECTED) & wk::LVIS_SELECTED) != 0);
+            });
     });
 }
 

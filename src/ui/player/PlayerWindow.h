@@ -266,6 +266,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override;
     BOOL PreTranslateMessage(wk::MSG* msg) override;
+    // A key the take list acts on itself while it has the focus (its selection moves).
+    bool IsTakeListKey(const wk::MSG& msg) const;
     WK_DECLARE_MESSAGE_MAP()
     LRESULT OnPlayerNotify(WPARAM, LPARAM);
     LRESULT OnCloseSequence(WPARAM, LPARAM);

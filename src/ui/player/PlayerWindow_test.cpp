@@ -8,6 +8,7 @@
 
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Ids.h"
+#include "platform/window/core/ListHitTest.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/controls/ControlsTestSupport.h"
@@ -523,6 +524,53 @@ TEST_F(PlayerWindowTest, EscOnTheVideoPageLeavesFullScreenThenCloses) {
     EXPECT_TRUE(window->m_VideoArea.m_View.IsWindowVisible());
     Key(wk::VK_ESCAPE);
     EXPECT_TRUE(window->m_bClosing);
+}
+
+// A click on a take selects it and gives the list the keys: Home, End, Up and Down move the
+// selection (the player's volume stays), and Ctrl+I tells of the take then selected.
+TEST_F(PlayerWindowTest, AClickedTakeIsSelectedAndTakesTheListsKeys) {
+    std::vector<std::string> told;
+    h.OnModal<CFileInfo2>([&](CFileInfo2& d) { told.push_back(d.m_Text); });
+    Open(false, false, true, true);
+    CPlayList& list = window->m_VideoArea.m_PlayList;
+    std::vector<std::string> paths;
+    for (const char* name : {"Record-000", "Record-001", "Record-002"}) {
+        paths.push_back(Touch(std::string(name) + ".wav"));
+        FileRef take = FileRef::Adopt(new CFileDesc2());
+        take->m_Path = paths.back();
+        take->m_Title = name;
+        window->GetCollection().AddRecording(take);
+        list.AddTake(-1, take.Get());
+    }
+    window->m_VideoArea.m_bPlayListShown = true;
+    window->m_VideoArea.ApplyPlayList();
+    h.Pump();
+    ASSERT_TRUE(list.IsWindowVisible());
+    h.Click(list.m_List.m_hWnd, POINT{30, wk::kListHeaderHeight + wk::kListRowHeight + 3});
+    h.Pump();
+    EXPECT_EQ(list.GetFirstSelected(), 1);
+    EXPECT_EQ(wk::GetFocus(), list.m_List.m_hWnd);
+    const int volume = Bar().m_Volume.GetValue();
+    const auto key = [&](int vk) {
+        h.Key(vk, {}, list.m_List.m_hWnd);
+        h.Pump();
+    };
+    key(wk::VK_DOWN);
+    EXPECT_EQ(list.GetFirstSelected(), 2);
+    key(wk::VK_HOME);
+    EXPECT_EQ(list.GetFirstSelected(), 0);
+    key(wk::VK_END);
+    EXPECT_EQ(list.GetFirstSelected(), 2);
+    key(wk::VK_UP);
+    EXPECT_EQ(list.GetFirstSelected(), 1);
+    EXPECT_EQ(Bar().m_Volume.GetValue(), volume);
+    EXPECT_EQ(Params().Volume, 100);
+    h.SetKeyState(wk::VK_CONTROL, true);
+    h.Key('I', {}, list.m_List.m_hWnd);
+    h.SetKeyState(wk::VK_CONTROL, false);
+    h.Pump();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_NE(told[0].find(paths[1]), std::string::npos) << told[0];
 }
 
 TEST_F(PlayerWindowTest, WheelFollowsItsSetting) {
