@@ -470,7 +470,7 @@ HRESULT CFormatsConverterEx::CloseOutput() {
         m_pOwner->OnBeforeCloseOutput(m_Stop);
     // A file that did not reach its end (the run stopped, the item failed, the disk filled) is
     // dropped: the file of its name stays as it was.
-    const bool complete = !Stopped() && !m_FileFailed;
+    const bool complete = (!Stopped() || m_RunSettings.liveSource) && !m_FileFailed;
     HRESULT r = Guarded([&] {
         return m_Writer->Command(complete ? media::kFileCommandClose : media::kFileCommandDiscard,
                                  nullptr, nullptr);
@@ -666,7 +666,19 @@ CFormatsConverterEx::Flow CFormatsConverterEx::GuardFreeSpace(Run& run) {
     if (!m_FreeSpace(run.folder, bytes) || bytes >= kLowSpaceBytes)
         return Flow::Go;
     auto mib = [](std::uint64_t b) { return HRESULT(std::int32_t(b / 1024 / 1024)); };
-    if (bytes >= kCriticalSpaceBytes) {
+    // A live capture needs room for its next stretch only (the critical 5 MiB when its sound's
+    // byte rate is not known).
+    std::uint64_t critical = kCriticalSpaceBytes;
+    if (m_RunSettings.liveSource && m_AudioFormatObj) {
+        // The sound is written as the PCM the encoder is fed, or smaller.
+        const media::AudioFormatInfo pcm = m_AudioFormatObj->GetInfo();
+        const std::uint64_t byteRate = std::uint64_t(std::max(pcm.sampleRate, 0)) *
+                                       std::uint64_t(std::max(pcm.channels, 0)) *
+                                       std::uint64_t(std::max(pcm.bitsPerSample, 0) / 8);
+        if (byteRate > 0)
+            critical = std::min(critical, byteRate * kLiveReserveSeconds + kLiveReserveMarginBytes);
+    }
+    if (bytes >= critical) {
         if (run.lowSpaceWarning) {
             run.lowSpaceWarning = false;
             Error(kErrorLowSpace, mib(bytes));
@@ -674,7 +686,7 @@ CFormatsConverterEx::Flow CFormatsConverterEx::GuardFreeSpace(Run& run) {
         return Stopped() ? Flow::EndPass : Flow::Go;
     }
     Error(kErrorLowSpace, mib(bytes));
-    if (Stopped() || !m_FreeSpace(run.folder, bytes) || bytes < kCriticalSpaceBytes) {
+    if (Stopped() || !m_FreeSpace(run.folder, bytes) || bytes < critical) {
         // The pass ends short of the source's end: the file is not finished, and a run the owner
         // did not stop fails on the full disk.
         if (!Stopped())

@@ -25,6 +25,10 @@ constexpr HRESULT kConvertBadJob = HRESULT(0x80040308u);
 // Free-space guard thresholds.
 constexpr std::uint64_t kLowSpaceBytes = 0x6400000;     // 100 MiB
 constexpr std::uint64_t kCriticalSpaceBytes = 0x500000; // 5 MiB
+// What a live capture keeps free below the critical threshold: this many seconds of its sound at
+// the rate it is written, and this margin.
+constexpr std::uint32_t kLiveReserveSeconds = 1;
+constexpr std::uint64_t kLiveReserveMarginBytes = 0x8000; // 32 KiB
 
 // The choices of one run, given by its creator before Convert: the size in KiB past which no
 // output of the run grows (0: outputs are not split by size; a new file starts before one would
@@ -32,6 +36,10 @@ constexpr std::uint64_t kCriticalSpaceBytes = 0x500000; // 5 MiB
 struct ConvertRunSettings {
     std::int64_t sizeLimitKiB = 0;
     media::EncodeChoices encode;
+    // The source is a live capture (the voice recorder's): a stop is its end, so the file it
+    // wrote is kept; its length is not known beforehand, so below the critical free space it goes
+    // on for as long as the disk holds its next stretch (kLiveReserveSeconds at its byte rate).
+    bool liveSource = false;
 };
 
 // The PCM format in which the driver feeds audio to the encoder.

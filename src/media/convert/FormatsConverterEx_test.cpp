@@ -424,6 +424,71 @@ TEST_F(ConverterTest, FreeSpaceGuard) {
     EXPECT_EQ(freed->framesRead, 10);
 }
 
+// A live capture (the voice recorder's) keeps what it wrote when it is stopped, and below the
+// critical free space goes on while the disk holds its next second (8000 Hz mono: 16 000 bytes a
+// second, and the 32 KiB margin); any other run ends there (as above) and drops a stopped file.
+TEST_F(ConverterTest, ALiveCaptureRecordsWhatFitsAndKeepsItsFileWhenStopped) {
+    struct Case {
+        const char* what;
+        bool live;
+        std::uint64_t freeBytes;
+        const char* stopAt;
+        std::vector<std::pair<std::int32_t, HRESULT>> errors;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"live, 1 MiB free: the take fits", true, 1u << 20, "", {{kErrorLowSpace, 1}}, true},
+        {"live, room for less than a second",
+         true,
+         40000,
+         "",
+         {{kErrorLowSpace, 0}, {kErrorWrite, STG_E_MEDIUMFULL}},
+         false},
+        {"converting, 1 MiB free",
+         false,
+         1u << 20,
+         "",
+         {{kErrorLowSpace, 1}, {kErrorWrite, STG_E_MEDIUMFULL}},
+         false},
+        {"live, stopped", true, std::uint64_t(1) << 40, "OnProgress", {}, true},
+        {"converting, stopped", false, std::uint64_t(1) << 40, "OnProgress", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        CRecordingOwner fresh;
+        driver.m_pOwner = &fresh;
+        fresh.folder = out;
+        fresh.extension = ".wav";
+        fresh.stopAt = c.stopAt;
+        ConvertRunSettings settings;
+        settings.liveSource = c.live;
+        driver.SetRunSettings(settings);
+        freeBytes = c.freeBytes;
+        ticking = true; // every step reports
+        auto item = media::MakeRef<CFakeItem>();
+        item->audioMs = 2000;
+        auto pcm = PcmAudio(8000, 1);
+        item->bag = media::CreateStreamInfo(nullptr, &pcm);
+        Convert(item.Get());
+        EXPECT_EQ(fresh.errors, c.errors);
+        ASSERT_EQ(fresh.files.size(), 1u);
+        EXPECT_EQ(std::filesystem::exists(fresh.files[0]), c.kept);
+        if (c.kept && std::filesystem::exists(fresh.files[0])) {
+            // The whole take, or (stopped at the first report) its first step.
+            const std::uintmax_t sound = std::filesystem::file_size(fresh.files[0]) - 44;
+            if (*c.stopAt)
+                EXPECT_LT(sound, 2000u * 16);
+            else
+                EXPECT_GE(sound, 2000u * 16);
+            EXPECT_GT(sound, 0u);
+        }
+    }
+    driver.m_pOwner = &owner;
+    driver.SetRunSettings({});
+}
+
 // A writer whose disk fills after fullAfter frames, and that remembers the encoder choices each
 // writer was given.
 class CFakeWriter final : public media::IMediaWriter {

@@ -45,6 +45,14 @@ std::string Str(UINT id, const char* fallback) {
     return base::CLanguageManager::Instance().GetStringById(id, fallback);
 }
 
+// A message of the language key with its %s given.
+std::string KeyWith(const char* key, const char* fallback, const std::string& value) {
+    std::string text = base::CLanguageManager::Instance().GetStringByKey(key, fallback);
+    if (const auto at = text.find("%s"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
+
 // The capture as the conversion item of a recording: its sound as the source (open-ended while
 // it captures) and the take's profile and container as the destination.
 class CCaptureItem final : public media::IMediaSource, public media::ISequence {
@@ -827,9 +835,12 @@ void CRecorderControl::RunRecording() {
         driver.m_pOwner = this;
         ConvertRunSettings settings;
         settings.sizeLimitKiB = 0;
+        settings.liveSource = true;
         driver.SetRunSettings(settings);
         if (m_DriverClock)
             driver.SetClock(m_DriverClock);
+        if (m_FreeSpaceQuery)
+            driver.SetFreeSpaceQuery(m_FreeSpaceQuery);
         driver.Convert(static_cast<media::ISequence*>(item.Get()));
         std::int32_t state = 0;
         capture->GetState(&state);
@@ -905,11 +916,45 @@ HRESULT CRecorderControl::OnProgress(double, double, double, double, std::int32_
     return 0;
 }
 
-HRESULT CRecorderControl::OnError(std::int32_t code, HRESULT, StopFlag& stop) {
+HRESULT CRecorderControl::OnError(std::int32_t code, HRESULT result, StopFlag& stop) {
     // Code 8 (low disk space) is asked as 6 and 7 are: without an answer the run would wait
     // until the window closes.
+    m_ErrorResult = result;
     ApplyErrorAnswer(code, Ask(1, LPARAM(code)), stop);
     return 0;
+}
+
+RecorderErrorMessage RecorderErrorText(int code, HRESULT result, const std::string& folder) {
+    switch (code) {
+    case 1:
+    case 2:
+        return {Str(23083, "Error during recording. Recording isn't completed!"), 513};
+    case 3:
+        return {Str(23084, "Invalid format. Recording isn't completed!"), 513};
+    case 4:
+        return {Str(23085, "Error during file creation. Recording isn't completed! Continue "
+                           "recording?"),
+                518};
+    case 5:
+        return {Str(23086, "Error during file finalizing. Recording isn't completed! Continue "
+                           "recording?"),
+                518};
+    case 8:
+        return {KeyWith("Messages.RecorderLowDisk",
+                        "Little free space is left on the disk of the takes' folder %s. Continue "
+                        "recording?",
+                        folder),
+                518};
+    default:
+        if (code == 7 && result == STG_E_MEDIUMFULL)
+            return {KeyWith("Messages.RecorderDiskFull",
+                            "The disk of the takes' folder %s is full. Recording isn't completed!",
+                            folder),
+                    513};
+        return {
+            Str(23087, "Error during recording. Recording isn't completed! Continue recording?"),
+            518};
+    }
 }
 
 void CRecorderControl::ApplyErrorAnswer(int code, std::int64_t answer, StopFlag& stop) {
@@ -938,26 +983,9 @@ LRESULT CRecorderControl::OnRequest(WPARAM w, LPARAM l) {
         if (m_Messages.error) {
             answer = m_Messages.error(code);
         } else {
-            UINT text = 23087;
-            DWORD style = 518;
-            const char* fallback =
-                "Error during recording. Recording isn't completed! Continue recording?";
-            if (code == 1 || code == 2) {
-                text = 23083, style = 513,
-                fallback = "Error during recording. Recording isn't completed!";
-            } else if (code == 3) {
-                text = 23084, style = 513, fallback = "Invalid format. Recording isn't completed!";
-            } else if (code == 4) {
-                text = 23085, fallback =
-                                  "Error during file creation. Recording isn't completed! Continue "
-                                  "recording?";
-            } else if (code == 5) {
-                text = 23086,
-                fallback = "Error during file finalizing. Recording isn't completed! Continue "
-                           "recording?";
-            }
-            answer = TaskMessageBoxSimple(nullptr, Str(text, fallback), Str(20004, "Error"), style,
-                                          this);
+            const RecorderErrorMessage m =
+                RecorderErrorText(code, m_ErrorResult.load(), Params().AudioRecorderFolder);
+            answer = TaskMessageBoxSimple(nullptr, m.text, Str(20004, "Error"), m.style, this);
         }
         Answer(request, answer);
         return 0;

@@ -50,6 +50,14 @@ constexpr std::uint32_t kRecorderClosing = 0x80;
 std::string CreateTakeFile(const std::string& folder, const std::string& extension,
                            bool* created = nullptr);
 
+// The words and buttons (task box style) of a run's error: its code, the driver's result with it
+// and the takes' folder. A low disk (code 8) and a full one (a write error on it) name the folder.
+struct RecorderErrorMessage {
+    std::string text;
+    DWORD style = 0;
+};
+RecorderErrorMessage RecorderErrorText(int code, HRESULT result, const std::string& folder);
+
 // The questions and messages of a run; tests replace them.
 struct RecorderMessages {
     // Error code of the run → the answer (IDOK / IDYES / IDNO).
@@ -81,8 +89,10 @@ public:
     CFileCollection* m_pCollection = nullptr;
     profiles::CPirrotProfileManager* m_pProfiles = nullptr;
     RecorderMessages m_Messages;
-    // The driver's progress clock (whole seconds); tests give a virtual one.
+    // The driver's progress clock (whole seconds) and its free-space query of the takes' folder;
+    // tests give their own.
     std::function<std::int64_t()> m_DriverClock;
+    std::function<bool(const std::string&, std::uint64_t&)> m_FreeSpaceQuery;
     BOOL PreTranslateMessage(wk::MSG* msg) override { return TranslatePageKeys(*this, msg); }
 
     CImageButtonEx m_btnRecord, m_btnMute;
@@ -180,6 +190,7 @@ private:
     std::atomic<bool> m_bCapturePaused{false};
     std::atomic<std::uint32_t> m_State{0};
     std::atomic<std::int64_t> m_Answer{-1};
+    std::atomic<HRESULT> m_ErrorResult{0}; // the driver's result with the error being asked
     std::mutex m_WaitLock;
     std::condition_variable m_Wait;
     // The question the worker waits on (under m_WaitLock): its number (0 for none) and kind.

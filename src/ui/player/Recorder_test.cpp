@@ -434,6 +434,65 @@ TEST_F(RecorderTest, AFolderThatCannotTakeTheFileAsksAndNoEndsTheRunWithoutCompl
     Rec()->Stop(false);
 }
 
+// With 1 MiB free in the takes' folder a 2-second WAV take (48 kHz stereo: 192 000 bytes a second)
+// records: the low disk is told once and the take is whole. A disk that cannot hold the next
+// second ends the take as a full disk. Both messages name the folder.
+TEST_F(RecorderTest, ATakeThatFitsInALowDiskRecordsAndAFullDiskIsNamed) {
+    Open();
+    std::uint64_t freeBytes = 1u << 20;
+    Rec()->m_FreeSpaceQuery = [&](const std::string&, std::uint64_t& bytes) {
+        bytes = freeBytes;
+        return true;
+    };
+    std::vector<int> asked;
+    Rec()->m_Messages.error = [&](int code) {
+        asked.push_back(code);
+        return INT_PTR(code == 8 ? wk::IDYES : wk::IDOK);
+    };
+    player->position = 1000;
+    RecordTake(2000, 3000, false);
+    ASSERT_TRUE(PumpUntil([&] { return !Rec()->IsRecording(); }));
+    h.Pump();
+    EXPECT_EQ(asked, std::vector<int>{8});
+    EXPECT_EQ(Rec()->GetFirstError(), 0);
+    ASSERT_EQ(window->GetCollection().GetRecordings().size(), 1u);
+    const CFileDesc2& take = *window->GetCollection().GetRecordings()[0];
+    EXPECT_EQ(take.m_Length, 2000);
+    int rate = 0, channels = 0;
+    EXPECT_GE(WavPcm(take.m_Path, &rate, &channels).size(), std::size_t(48000 * 2 * 19 / 10));
+    EXPECT_EQ(rate, 48000);
+
+    // Room for less than a second: the take fails on the full disk and is not listed.
+    asked.clear();
+    freeBytes = 100000;
+    Rec()->ToggleRecording();
+    ASSERT_TRUE(PumpUntil([&] { return !Rec()->IsRecording(); }));
+    h.Pump();
+    EXPECT_EQ(asked, (std::vector<int>{8, 7}));
+    EXPECT_EQ(Rec()->GetFirstError(), 7);
+    EXPECT_TRUE(PumpUntil([&] { return window->GetCollection().GetRecordings().size() == 1; }));
+    Rec()->Stop(false);
+}
+
+TEST(RecorderErrorTextTest, ALowOrFullDiskNamesTheFolder) {
+    const std::string folder = "/home/me/Takes/";
+    struct Case {
+        int code;
+        HRESULT result;
+        bool namesFolder;
+        DWORD style;
+    };
+    for (const Case& c :
+         {Case{8, 0, true, 518}, Case{7, STG_E_MEDIUMFULL, true, 513}, Case{7, E_FAIL, false, 518},
+          Case{6, STG_E_MEDIUMFULL, false, 518}, Case{1, 0, false, 513}, Case{4, 0, false, 518}}) {
+        SCOPED_TRACE(c.code);
+        const RecorderErrorMessage m = RecorderErrorText(c.code, c.result, folder);
+        EXPECT_EQ(m.text.find(folder) != std::string::npos, c.namesFolder) << m.text;
+        EXPECT_EQ(m.text.find("disk") != std::string::npos, c.namesFolder) << m.text;
+        EXPECT_EQ(m.style, c.style);
+    }
+}
+
 // AMR has no encoder here: the run reports an error, is not announced as completed and leaves no
 // take behind; the next run in the window records as the first would.
 TEST_F(RecorderTest, AFailedAmrTakeLeavesNothingAndTheNextRunRecords) {
