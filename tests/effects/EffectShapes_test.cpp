@@ -33,6 +33,13 @@ bool IsEffectClass(int classId) {
     return (classId >= 1000 && classId < 3000) || (classId >= 4000 && classId < 4100);
 }
 
+// A base that is declared (its kind in the table) and makes no objects of its own: every other
+// kind of an effect must make objects.
+bool IsAbstractBase(int classId) {
+    const CObjectFactory& factory = CObjectFactory::Instance();
+    return factory.FindDeclaration(classId) && !factory.IsRegistered(classId);
+}
+
 // The grid that remembers its top-level rows.
 class RecordingGrid : public qc::ui::CPropertyGridEx {
 public:
@@ -136,8 +143,11 @@ TEST_F(EffectShapes, EveryEffectClassKeepsItsParametersAndRows) {
         if (!IsEffectClass(kind.classId))
             continue;
         CBaseObject* made = CObjectFactory::Instance().Create(kind.classId);
-        if (!made)
+        if (!made) {
+            EXPECT_TRUE(IsAbstractBase(kind.classId))
+                << "class " << kind.classId << " is not registered";
             continue;
+        }
         ObjectRef effect = ObjectRef::Attach(made);
         effect->SetStartAndDuration(0, 100);
         std::string text = Shape(*effect);
@@ -167,8 +177,11 @@ TEST_F(EffectShapes, EveryParameterAndListItemHasWords) {
         if (!IsEffectClass(kind.classId))
             continue;
         CBaseObject* made = CObjectFactory::Instance().Create(kind.classId);
-        if (!made)
+        if (!made) {
+            EXPECT_TRUE(IsAbstractBase(kind.classId))
+                << "class " << kind.classId << " is not registered";
             continue;
+        }
         ObjectRef effect = ObjectRef::Attach(made);
         effect->SetStartAndDuration(0, 100);
         Shape(*effect);

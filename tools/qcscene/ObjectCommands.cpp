@@ -38,8 +38,8 @@ int FactoryCommand(const Args& args) {
     qc::app::RegisterProgramKinds();
     const auto& factory = CObjectFactory::Instance();
     for (const ObjectClassRow& row : ObjectClassTable())
-        std::printf("%d\t%s\t%s\n", row.ClassId, row.ClassName,
-                    factory.IsRegistered(row.ClassId) ? "registered" : "not yet built");
+        if (factory.IsRegistered(row.ClassId)) // the bases, declared for their kinds, make none
+            std::printf("%d\t%s\tregistered\n", row.ClassId, row.ClassName);
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "ToolArgs.h"
 #include "UiCommands.h"
 #include "XmpCommands.h"
+#include "app/kinds/ProgramKinds.h"
 #include "base/digest/Hashes.h"
 #include "base/lut/LutFiles.h"
 #include "base/objectkinds/KindsCommand.h"
@@ -252,7 +253,11 @@ static int ToolMain(int argc, char** argv) {
         {"fonts", qc::fonts::RunFontsCommand},
         {"font-resolve", qc::fonts::RunFontResolveCommand},
         {"font-files", qc::fonts::RunFontFilesCommand},
-        {"kinds", qc::base::RunKindsCommand},
+        {"kinds",
+         [](const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+             qc::app::RegisterProgramKinds(); // the classes declare their kinds
+             return qc::base::RunKindsCommand(a, out, err);
+         }},
         {"media-keys", qc::tables::RunMediaKeysCommand},
         {"marks", qc::tables::RunMarksCommand},
         {"icons", qc::tables::RunIconsCommand},

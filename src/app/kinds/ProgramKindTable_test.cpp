@@ -1,19 +1,32 @@
+// The program's kind table as its classes' registrations fill it: its keys, names, lookups,
+// colour groups and documents, and the listing of the developer tool.
+
 #include "base/objectkinds/ObjectKinds.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "app/kinds/ProgramKinds.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/KindsCommand.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "platform/media/core/PropertyBag.h"
 
 using namespace qc::base;
 
 namespace {
+
+// Every kind the program has, as its start-up registers them.
+class ObjectKindsTest : public ::testing::Test {
+protected:
+    void SetUp() override { qc::app::RegisterProgramKinds(); }
+};
 
 // A string table with a few texts of a non-default language.
 struct Strings : IStringGetter {
@@ -29,7 +42,7 @@ struct Strings : IStringGetter {
     }
 };
 
-TEST(ObjectKindsTest, TableKeysAreUnique) {
+TEST_F(ObjectKindsTest, TableKeysAreUnique) {
     EXPECT_EQ(GetObjectKindCount(), 166);
     std::set<std::int32_t> ids, commands;
     for (const ObjectKindInfo* k : GetObjectKinds()) {
@@ -45,7 +58,7 @@ TEST(ObjectKindsTest, TableKeysAreUnique) {
     }
 }
 
-TEST(ObjectKindsTest, DisplayNames) {
+TEST_F(ObjectKindsTest, DisplayNames) {
     Strings strings;
     auto& lm = CLanguageManager::Instance();
     lm.SetStringSource(&strings);
@@ -65,7 +78,7 @@ TEST(ObjectKindsTest, DisplayNames) {
     lm.SetStringSource(nullptr);
 }
 
-TEST(ObjectKindsTest, LookupsAndFallBacks) {
+TEST_F(ObjectKindsTest, LookupsAndFallBacks) {
     const ObjectKindInfo* chart = FindObjectKindByCommand(35300);
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->ClassID, 3000);
@@ -95,7 +108,7 @@ TEST(ObjectKindsTest, LookupsAndFallBacks) {
     EXPECT_EQ(TextObjectKindIds(), (std::vector<std::int32_t>{36, 38, 44}));
 }
 
-TEST(ObjectKindsTest, ColourGroupsFollowTheBits) {
+TEST_F(ObjectKindsTest, ColourGroupsFollowTheBits) {
     const std::uint32_t groups[] = {
         kKindObject,      kKindMovement,    kKindTextEffect,   kKindVideoAdjustment,
         kKindVideoFilter, kKindTransform,   kKindTransparency, kKindSpecialVideo,
@@ -112,7 +125,7 @@ TEST(ObjectKindsTest, ColourGroupsFollowTheBits) {
     EXPECT_TRUE(IsInColorGroup(*FindObjectKind(1505), kKindTransition));
 }
 
-TEST(ObjectKindsTest, ColoursTravelThroughDocumentsAndReset) {
+TEST_F(ObjectKindsTest, ColoursTravelThroughDocumentsAndReset) {
     ObjectKindInfo* video = FindObjectKind(33);
     video->Color1 = video->Color2 = 0x123456;
     const std::string path = (qc::test::TestRoot() / "colors.xml").string();
@@ -140,14 +153,14 @@ TEST(ObjectKindsTest, ColoursTravelThroughDocumentsAndReset) {
     ResetObjectKindColors();
 }
 
-TEST(ObjectKindsTest, TimelineImagesAreSharedByIcon) {
+TEST_F(ObjectKindsTest, TimelineImagesAreSharedByIcon) {
     SetObjectKindTimelineImages([](std::int32_t icon) { return 1000 + icon; });
     EXPECT_EQ(GetObjectKindTimelineImage(20), 1017);
     EXPECT_EQ(GetObjectKindTimelineImage(36), 1017);
     EXPECT_EQ(GetObjectKindTimelineImage(0), -1); // no icon
 }
 
-TEST(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
+TEST_F(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
     std::ostringstream out, err;
     ASSERT_EQ(RunKindsCommand({"--csv"}, out, err), 0);
     std::istringstream lines(out.str());
@@ -167,12 +180,85 @@ TEST(ObjectKindsTest, CsvListingHasEveryKindOnceWithItsFields) {
     EXPECT_TRUE(none.str().empty());
 }
 
-} // namespace
-
-TEST(ObjectKinds, KindGroupByClassId) {
+TEST_F(ObjectKindsTest, KindGroupByClassId) {
     EXPECT_EQ(qc::base::GetObjectKindGroupById(-1), -1);
     EXPECT_EQ(qc::base::GetObjectKindGroupById(3), -1);
     const auto* effect = qc::base::FindObjectKind(1000);
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(qc::base::GetObjectKindGroupById(1000), std::int32_t(effect->CategoryFlags));
 }
+
+// Each class declares its kind beside it: a kind with no class behind it, a class registered
+// without its kind (unless it says the table leaves it out), two kinds in one place of the table
+// or a class whose kind names another fail here.
+TEST_F(ObjectKindsTest, EveryKindHasItsClassAndEveryClassItsKind) {
+    const CObjectFactory& factory = CObjectFactory::Instance();
+    for (const ObjectKindInfo* k : GetObjectKinds()) {
+        if (IsClasslessObjectKind(k->ClassID))
+            continue;
+        const ObjectClass* declaration = factory.FindDeclaration(k->ClassID);
+        ASSERT_NE(declaration, nullptr) << k->ClassID << " " << k->Name;
+        EXPECT_FALSE(declaration->noKind) << declaration->name;
+        EXPECT_STREQ(declaration->kind.name, k->Name) << declaration->name;
+        // Abstract bases are declared, every other class makes objects.
+        if (!factory.IsRegistered(k->ClassID)) {
+            EXPECT_EQ(int(k->CategoryFlags & kKindNoColorGroup), int(kKindNoColorGroup)) << k->Name;
+        }
+    }
+    std::set<std::int32_t> places;
+    for (const ObjectClass* declaration : factory.Declarations()) {
+        const ObjectKindInfo* k = FindObjectKind(declaration->id);
+        if (declaration->noKind) {
+            EXPECT_EQ(k, nullptr) << declaration->name;
+            continue;
+        }
+        ASSERT_NE(k, nullptr) << declaration->name << ": a class without its kind";
+        EXPECT_TRUE(places.insert(declaration->kind.order).second)
+            << declaration->name << " takes place " << declaration->kind.order;
+    }
+}
+
+// The add-effect menus are resources: every command in them adds a registered effect of the
+// menu's kind (or is one of the menu's own commands), and every registered effect of that kind
+// with a command is in its menu, but for the few the menus leave out.
+TEST_F(ObjectKindsTest, EffectMenusListTheRegisteredEffects) {
+    struct Menu {
+        const char* resource;
+        std::uint32_t kindBit;
+        std::set<std::string> ownCommands; // captions of commands that add no effect
+        std::set<std::string> leftOut;     // class names of effects the menu does not list
+    };
+    const Menu menus[] = {
+        {"22071", kKindVideoEffect, {"Quick styles"}, {"CColorQuantizationEffect", "CSwingEffect"}},
+        {"22072", kKindAudioEffect, {"Normalize audio..."}, {"CEchoEffect"}},
+    };
+    const CObjectFactory& factory = CObjectFactory::Instance();
+    for (const Menu& menu : menus) {
+        std::ifstream in(qc::test::SourceDir() / "resources" / "MENU" / menu.resource);
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        ASSERT_FALSE(text.empty()) << menu.resource;
+        std::set<std::int32_t> listed;
+        const std::regex item(R"re(<Item Id="(\d+)" Text="([^"]*)")re");
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), item);
+             it != std::sregex_iterator(); ++it) {
+            const std::int32_t command = std::stoi((*it)[1]);
+            listed.insert(command);
+            if (menu.ownCommands.count((*it)[2]))
+                continue;
+            const ObjectKindInfo* k = FindObjectKindByCommand(command);
+            ASSERT_NE(k, nullptr) << menu.resource << ": " << (*it)[2] << " adds nothing";
+            EXPECT_TRUE(k->CategoryFlags & menu.kindBit) << menu.resource << ": " << k->Name;
+            EXPECT_TRUE(factory.IsRegistered(k->ClassID)) << k->Name;
+        }
+        for (const ObjectClass* declaration : factory.Declarations()) {
+            if (!declaration->noKind && declaration->kind.command &&
+                (declaration->kind.flags & menu.kindBit) &&
+                !menu.leftOut.count(declaration->name)) {
+                EXPECT_TRUE(listed.count(declaration->kind.command))
+                    << menu.resource << " lacks " << declaration->name;
+            }
+        }
+    }
+}
+
+} // namespace

@@ -13,6 +13,7 @@ void RegisterAudioEffectClasses(CObjectFactory& factory) {
         auto* audio = dynamic_cast<CBaseAudioEffect*>(effect);
         return audio ? audio->ApplyToAudio(stream, force) : media::Ref<media::Object>();
     });
+    factory.Declare<CBaseAudioEffect>();
     factory.Register<CAudioFadeInEffect>();
     factory.Register<CAudioFadeOutEffect>();
     factory.Register<CVolumeEffect>();

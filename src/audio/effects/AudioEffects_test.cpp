@@ -199,21 +199,21 @@ TEST_F(AudioEffectTest, ScaleSwitchConvertsEveryKey) {
     EXPECT_NEAR(level->FirstKey()->m_Value, -50.0, 1e-3);
 }
 
-// Every audio effect id of the class table is registered and makes the table's class with that
+// Every audio effect class the registration declares is registered and makes its class with its
 // id, the id's type string and the audio effect kind; clones keep the class.
 TEST(AudioEffectClasses, FactoryMakesEveryClassAndClonesKeepIt) {
     CObjectFactory factory;
     RegisterAudioEffectClasses(factory);
     int made = 0;
-    for (const ObjectClassRow& row : ObjectClassTable()) {
-        if (row.ClassId <= 2000 || row.ClassId >= 3000)
+    for (const ObjectClass* row : factory.Declarations()) {
+        if (row->id <= 2000 || row->id >= 3000)
             continue;
-        const int id = row.ClassId;
-        ASSERT_TRUE(factory.IsRegistered(id)) << row.ClassName;
+        const int id = row->id;
+        ASSERT_TRUE(factory.IsRegistered(id)) << row->name;
         CBaseObject* o = factory.Create(id);
         ASSERT_NE(o, nullptr) << id;
         EXPECT_EQ(o->GetClassId(), id);
-        EXPECT_STREQ(o->GetRuntimeClassName(), row.ClassName);
+        EXPECT_STREQ(o->GetRuntimeClassName(), row->name);
         EXPECT_EQ(o->GetType(), qc::base::GetClassDisplayName(id, true)) << id;
         EXPECT_FALSE(o->GetType().empty()) << id;
         EXPECT_TRUE(o->IsKindOf("CBaseAudioEffect"));

@@ -94,7 +94,15 @@ int FirstKeyOf(const CBaseParameter* p) {
 
 } // namespace
 
-const ObjectClass CBaseAudioEffect::kClass{2000, kObjAudioEffect};
+const ObjectClass CBaseAudioEffect::kClass{.id = 2000,
+                                           .setFlags = kObjAudioEffect,
+                                           .name = "CBaseAudioEffect",
+                                           .kind = {.flags = 0x80000012,
+                                                    .nameString = 27009,
+                                                    .name = "AudioEffect",
+                                                    .icon = 6,
+                                                    .color1 = 0xDEC9F6,
+                                                    .order = 133}};
 
 CBaseAudioEffect::CBaseAudioEffect() {
     InitClass(kClass);

@@ -58,7 +58,15 @@ constexpr ParamDeclaration kRemap[] = {Choice("Channel1", 0).TextKey("RemapChann
 
 } // namespace
 
-const ObjectClass CRemapChannelsEffect::kClass{2028};
+const ObjectClass CRemapChannelsEffect::kClass{.id = 2028,
+                                               .name = "CRemapChannelsEffect",
+                                               .kind = {.flags = 0x100012,
+                                                        .command = 35505,
+                                                        .name = "RemapChannels",
+                                                        .icon = 6,
+                                                        .color1 = 0xDEC9F6,
+                                                        .order = 161},
+                                               .placement = EffectPlacement::Whole};
 
 CRemapChannelsEffect::CRemapChannelsEffect() {
     InitClass(kClass);
@@ -109,7 +117,16 @@ media::Ref<media::Object> CRemapChannelsEffect::ApplyToAudio(media::Object* upst
                       });
 }
 
-const ObjectClass CReverseEffect::kClass{2015};
+const ObjectClass CReverseEffect::kClass{.id = 2015,
+                                         .name = "CReverseEffect",
+                                         .kind = {.flags = 0x100012,
+                                                  .command = 35488,
+                                                  .nameString = 27159,
+                                                  .name = "Reverse",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 160},
+                                         .placement = EffectPlacement::Whole};
 
 CReverseEffect::CReverseEffect() {
     InitClass(kClass);
@@ -128,7 +145,16 @@ media::Ref<media::Object> CReverseEffect::ApplyToAudio(media::Object* upstream, 
                       });
 }
 
-const ObjectClass CPitchShiftEffect::kClass{2025};
+const ObjectClass CPitchShiftEffect::kClass{.id = 2025,
+                                            .name = "CPitchShiftEffect",
+                                            .kind = {.flags = 0x80012,
+                                                     .command = 35478,
+                                                     .nameString = 27429,
+                                                     .name = "PitchShift",
+                                                     .icon = 6,
+                                                     .color1 = 0xDEC9F6,
+                                                     .order = 159},
+                                            .placement = EffectPlacement::Whole};
 
 CPitchShiftEffect::CPitchShiftEffect() {
     InitClass(kClass);
@@ -147,7 +173,16 @@ media::Ref<media::Object> CPitchShiftEffect::ApplyToAudio(media::Object* upstrea
         });
 }
 
-const ObjectClass CRateChangeEffect::kClass{2024};
+const ObjectClass CRateChangeEffect::kClass{.id = 2024,
+                                            .name = "CRateChangeEffect",
+                                            .kind = {.flags = 0x80012,
+                                                     .command = 35479,
+                                                     .nameString = 27419,
+                                                     .name = "RateChange",
+                                                     .icon = 6,
+                                                     .color1 = 0xDEC9F6,
+                                                     .order = 158},
+                                            .placement = EffectPlacement::Whole};
 
 CRateChangeEffect::CRateChangeEffect() {
     InitClass(kClass);
@@ -161,7 +196,16 @@ media::Ref<media::Object> CRateChangeEffect::ApplyToAudio(media::Object* upstrea
         });
 }
 
-const ObjectClass CTempoChangeEffect::kClass{2023};
+const ObjectClass CTempoChangeEffect::kClass{.id = 2023,
+                                             .name = "CTempoChangeEffect",
+                                             .kind = {.flags = 0x80012,
+                                                      .command = 35480,
+                                                      .nameString = 27409,
+                                                      .name = "TempoChange",
+                                                      .icon = 6,
+                                                      .color1 = 0xDEC9F6,
+                                                      .order = 157},
+                                             .placement = EffectPlacement::Whole};
 
 CTempoChangeEffect::CTempoChangeEffect() {
     InitClass(kClass);

@@ -82,7 +82,16 @@ qc::TimeCodeFormat EchoTimeFormat(const CBaseObject& o) {
 
 // ---- Echo.
 
-const ObjectClass CEchoEffect::kClass{2004};
+const ObjectClass CEchoEffect::kClass{.id = 2004,
+                                      .name = "CEchoEffect",
+                                      .kind = {.flags = 0x40012,
+                                               .command = 35499,
+                                               .nameString = 27039,
+                                               .name = "Echo",
+                                               .icon = 6,
+                                               .color1 = 0xDEC9F6,
+                                               .order = 153},
+                                      .placement = EffectPlacement::Whole};
 
 CEchoEffect::CEchoEffect() : m_Settings(kEcho) {
     InitClass(kClass);
@@ -247,7 +256,16 @@ static_assert(std::size(kGateNames) == std::tuple_size_v<decltype(GateValues::st
 
 } // namespace
 
-const ObjectClass CAGateEffect::kClass{2027};
+const ObjectClass CAGateEffect::kClass{.id = 2027,
+                                       .name = "CAGateEffect",
+                                       .kind = {.flags = 0x40012,
+                                                .command = 35476,
+                                                .nameString = 28559,
+                                                .name = "AudioGate",
+                                                .icon = 6,
+                                                .color1 = 0xDEC9F6,
+                                                .order = 155},
+                                       .placement = EffectPlacement::Whole};
 
 CAGateEffect::CAGateEffect() {
     InitClass(kClass);
@@ -316,7 +334,16 @@ constexpr int kHzTextId = 20037;
 
 } // namespace
 
-const ObjectClass CAMedianEffect::kClass{2026};
+const ObjectClass CAMedianEffect::kClass{.id = 2026,
+                                         .name = "CAMedianEffect",
+                                         .kind = {.flags = 0x40012,
+                                                  .command = 35477,
+                                                  .nameString = 28539,
+                                                  .name = "AudioMedian",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 154},
+                                         .placement = EffectPlacement::Whole};
 
 CAMedianEffect::CAMedianEffect() {
     InitClass(kClass);

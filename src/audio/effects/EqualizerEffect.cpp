@@ -71,7 +71,16 @@ media::Bytes LittleEndian(const std::vector<double>& values) {
 
 } // namespace
 
-const ObjectClass CEqualizeWaveEffect::kClass{2006};
+const ObjectClass CEqualizeWaveEffect::kClass{.id = 2006,
+                                              .name = "CEqualizeWaveEffect",
+                                              .kind = {.flags = 0x40012,
+                                                       .command = 35497,
+                                                       .nameString = 27069,
+                                                       .name = "EqualizeWave",
+                                                       .icon = 6,
+                                                       .color1 = 0xDEC9F6,
+                                                       .order = 152},
+                                              .placement = EffectPlacement::Whole};
 
 CEqualizeWaveEffect::CEqualizeWaveEffect() : m_Settings(kEqualizer) {
     InitClass(kClass);

@@ -42,7 +42,16 @@ int Scale(const CBaseObject& o) {
 
 } // namespace
 
-const ObjectClass CVolumeEffect::kClass{2003};
+const ObjectClass CVolumeEffect::kClass{.id = 2003,
+                                        .name = "CVolumeEffect",
+                                        .kind = {.flags = 0x10012,
+                                                 .command = 35500,
+                                                 .nameString = 26449,
+                                                 .name = "Amplify",
+                                                 .icon = 6,
+                                                 .color1 = 0xDEC9F6,
+                                                 .order = 136},
+                                        .placement = EffectPlacement::Whole};
 
 CVolumeEffect::CVolumeEffect() {
     InitClass(kClass);
@@ -173,7 +182,16 @@ media::Ref<media::Object> CVolumeEffect::ApplyToAudio(media::Object* upstream, b
     return Connect(std::move(processor), bag.Get(), zones.Get(), upstream);
 }
 
-const ObjectClass CAudioFadeInEffect::kClass{kClassAudioFadeIn};
+const ObjectClass CAudioFadeInEffect::kClass{.id = kClassAudioFadeIn,
+                                             .name = "CAudioFadeInEffect",
+                                             .kind = {.flags = 0x10012,
+                                                      .command = 35501,
+                                                      .nameString = 27019,
+                                                      .name = "FadeInWave",
+                                                      .icon = 6,
+                                                      .color1 = 0xDEC9F6,
+                                                      .order = 134},
+                                             .placement = EffectPlacement::Start};
 
 CAudioFadeInEffect::CAudioFadeInEffect() {
     InitClass(kClass);
@@ -192,7 +210,16 @@ void CAudioFadeInEffect::SetStoredLevel(double v) {
         level->SetStartEndValues(-100.0, v);
 }
 
-const ObjectClass CAudioFadeOutEffect::kClass{kClassAudioFadeOut};
+const ObjectClass CAudioFadeOutEffect::kClass{.id = kClassAudioFadeOut,
+                                              .name = "CAudioFadeOutEffect",
+                                              .kind = {.flags = 0x10012,
+                                                       .command = 35502,
+                                                       .nameString = 27029,
+                                                       .name = "FadeOutWave",
+                                                       .icon = 6,
+                                                       .color1 = 0xDEC9F6,
+                                                       .order = 135},
+                                              .placement = EffectPlacement::End};
 
 CAudioFadeOutEffect::CAudioFadeOutEffect() {
     InitClass(kClass);
@@ -211,7 +238,16 @@ void CAudioFadeOutEffect::SetStoredLevel(double v) {
         level->SetStartEndValues(v, -100.0);
 }
 
-const ObjectClass CSilenceEffect::kClass{2018};
+const ObjectClass CSilenceEffect::kClass{.id = 2018,
+                                         .name = "CSilenceEffect",
+                                         .kind = {.flags = 0x10012,
+                                                  .command = 35485,
+                                                  .nameString = 27189,
+                                                  .name = "Silence",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 137},
+                                         .placement = EffectPlacement::Whole};
 
 CSilenceEffect::CSilenceEffect() {
     InitClass(kClass);
@@ -226,7 +262,16 @@ media::Ref<media::Object> CSilenceEffect::ApplyToAudio(media::Object* upstream, 
                       [](media::IPropertyBag&) {});
 }
 
-const ObjectClass CInvertWaveEffect::kClass{2005};
+const ObjectClass CInvertWaveEffect::kClass{.id = 2005,
+                                            .name = "CInvertWaveEffect",
+                                            .kind = {.flags = 0x10012,
+                                                     .command = 35498,
+                                                     .nameString = 27049,
+                                                     .name = "InvertWave",
+                                                     .icon = 6,
+                                                     .color1 = 0xDEC9F6,
+                                                     .order = 138},
+                                            .placement = EffectPlacement::Whole};
 
 CInvertWaveEffect::CInvertWaveEffect() {
     InitClass(kClass);

@@ -544,9 +544,27 @@ const AudioPresetFamily kWahWah{CWahWahEffect::kClass,
 // The modulation family sends the rounded values as doubles, under the rows' keys.
 #define QC_PUT_ROUNDED(i) bag.PutDouble(KeyAt(i), 0, double(WholeAt(i)))
 
-const ObjectClass CChorusEffect::kClass{2017};
+const ObjectClass CChorusEffect::kClass{.id = 2017,
+                                        .name = "CChorusEffect",
+                                        .kind = {.flags = 0x20012,
+                                                 .command = 35486,
+                                                 .nameString = 27179,
+                                                 .name = "Chorus",
+                                                 .icon = 6,
+                                                 .color1 = 0xDEC9F6,
+                                                 .order = 140},
+                                        .placement = EffectPlacement::Whole};
 CChorusEffect::CChorusEffect() : CPresetAudioMember<CChorusEffect>(kChorus) {}
-const ObjectClass CFlangerEffect::kClass{2016};
+const ObjectClass CFlangerEffect::kClass{.id = 2016,
+                                         .name = "CFlangerEffect",
+                                         .kind = {.flags = 0x20012,
+                                                  .command = 35487,
+                                                  .nameString = 27169,
+                                                  .name = "Flanger",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 139},
+                                         .placement = EffectPlacement::Whole};
 CFlangerEffect::CFlangerEffect() : CPresetAudioMember<CFlangerEffect>(kFlanger) {}
 
 namespace {
@@ -581,9 +599,27 @@ media::Ref<media::Object> CFlangerEffect::ApplyToAudio(media::Object* upstream, 
                       [this](media::IPropertyBag& bag) { PutModulation(*this, bag, 3); });
 }
 
-const ObjectClass CDelayEffect::kClass{2019};
+const ObjectClass CDelayEffect::kClass{.id = 2019,
+                                       .name = "CDelayEffect",
+                                       .kind = {.flags = 0x20012,
+                                                .command = 35484,
+                                                .nameString = 27199,
+                                                .name = "Delay",
+                                                .icon = 6,
+                                                .color1 = 0xDEC9F6,
+                                                .order = 141},
+                                       .placement = EffectPlacement::Whole};
 CDelayEffect::CDelayEffect() : CPresetAudioMember<CDelayEffect>(kDelay) {}
-const ObjectClass CPhaserEffect::kClass{2020};
+const ObjectClass CPhaserEffect::kClass{.id = 2020,
+                                        .name = "CPhaserEffect",
+                                        .kind = {.flags = 0x20012,
+                                                 .command = 35483,
+                                                 .nameString = 27209,
+                                                 .name = "Phaser",
+                                                 .icon = 6,
+                                                 .color1 = 0xDEC9F6,
+                                                 .order = 142},
+                                        .placement = EffectPlacement::Whole};
 CPhaserEffect::CPhaserEffect() : CPresetAudioMember<CPhaserEffect>(kPhaser) {}
 media::Ref<media::Object> CDelayEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_DelayPhaserProcessor, true,
@@ -594,7 +630,16 @@ media::Ref<media::Object> CPhaserEffect::ApplyToAudio(media::Object* upstream, b
                       [this](media::IPropertyBag& bag) { PutDelay(*this, bag, 2); });
 }
 
-const ObjectClass CReverbEffect::kClass{2022};
+const ObjectClass CReverbEffect::kClass{.id = 2022,
+                                        .name = "CReverbEffect",
+                                        .kind = {.flags = 0x20012,
+                                                 .command = 35481,
+                                                 .nameString = 27229,
+                                                 .name = "Reverb",
+                                                 .icon = 6,
+                                                 .color1 = 0xDEC9F6,
+                                                 .order = 144},
+                                        .placement = EffectPlacement::Whole};
 CReverbEffect::CReverbEffect() : CPresetAudioMember<CReverbEffect>(kReverb) {}
 media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_ReverbProcessor, true,
@@ -609,7 +654,16 @@ media::Ref<media::Object> CReverbEffect::ApplyToAudio(media::Object* upstream, b
                       });
 }
 
-const ObjectClass CVibratoEffect::kClass{2021};
+const ObjectClass CVibratoEffect::kClass{.id = 2021,
+                                         .name = "CVibratoEffect",
+                                         .kind = {.flags = 0x20012,
+                                                  .command = 35482,
+                                                  .nameString = 27219,
+                                                  .name = "Vibrato",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 143},
+                                         .placement = EffectPlacement::Whole};
 CVibratoEffect::CVibratoEffect() : CPresetAudioMember<CVibratoEffect>(kVibrato) {}
 media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_VibratoProcessor, true,
@@ -618,19 +672,82 @@ media::Ref<media::Object> CVibratoEffect::ApplyToAudio(media::Object* upstream, 
                       });
 }
 
-const ObjectClass CBandPassEffect::kClass{2010};
+const ObjectClass CBandPassEffect::kClass{.id = 2010,
+                                          .name = "CBandPassEffect",
+                                          .kind = {.flags = 0x40012,
+                                                   .command = 35493,
+                                                   .nameString = 27109,
+                                                   .name = "BandPass",
+                                                   .icon = 6,
+                                                   .color1 = 0xDEC9F6,
+                                                   .order = 148},
+                                          .placement = EffectPlacement::Whole};
 CBandPassEffect::CBandPassEffect() : CPresetAudioMember<CBandPassEffect>(kBandPass) {}
-const ObjectClass CLowPassEffect::kClass{2008};
+const ObjectClass CLowPassEffect::kClass{.id = 2008,
+                                         .name = "CLowPassEffect",
+                                         .kind = {.flags = 0x40012,
+                                                  .command = 35495,
+                                                  .nameString = 27089,
+                                                  .name = "LowPass",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 145},
+                                         .placement = EffectPlacement::Whole};
 CLowPassEffect::CLowPassEffect() : CPresetAudioMember<CLowPassEffect>(kLowPass) {}
-const ObjectClass CHighPassEffect::kClass{2009};
+const ObjectClass CHighPassEffect::kClass{.id = 2009,
+                                          .name = "CHighPassEffect",
+                                          .kind = {.flags = 0x40012,
+                                                   .command = 35494,
+                                                   .nameString = 27099,
+                                                   .name = "HiPass",
+                                                   .icon = 6,
+                                                   .color1 = 0xDEC9F6,
+                                                   .order = 146},
+                                          .placement = EffectPlacement::Whole};
 CHighPassEffect::CHighPassEffect() : CPresetAudioMember<CHighPassEffect>(kHighPass) {}
-const ObjectClass CNotchEffect::kClass{2007};
+const ObjectClass CNotchEffect::kClass{.id = 2007,
+                                       .name = "CNotchEffect",
+                                       .kind = {.flags = 0x40012,
+                                                .command = 35496,
+                                                .nameString = 27079,
+                                                .name = "Notch",
+                                                .icon = 6,
+                                                .color1 = 0xDEC9F6,
+                                                .order = 147},
+                                       .placement = EffectPlacement::Whole};
 CNotchEffect::CNotchEffect() : CPresetAudioMember<CNotchEffect>(kNotch) {}
-const ObjectClass CLowShelfEffect::kClass{2011};
+const ObjectClass CLowShelfEffect::kClass{.id = 2011,
+                                          .name = "CLowShelfEffect",
+                                          .kind = {.flags = 0x40012,
+                                                   .command = 35492,
+                                                   .nameString = 27119,
+                                                   .name = "LowShelf",
+                                                   .icon = 6,
+                                                   .color1 = 0xDEC9F6,
+                                                   .order = 149},
+                                          .placement = EffectPlacement::Whole};
 CLowShelfEffect::CLowShelfEffect() : CPresetAudioMember<CLowShelfEffect>(kLowShelf) {}
-const ObjectClass CHighShelfEffect::kClass{2012};
+const ObjectClass CHighShelfEffect::kClass{.id = 2012,
+                                           .name = "CHighShelfEffect",
+                                           .kind = {.flags = 0x40012,
+                                                    .command = 35491,
+                                                    .nameString = 27129,
+                                                    .name = "HiShelf",
+                                                    .icon = 6,
+                                                    .color1 = 0xDEC9F6,
+                                                    .order = 150},
+                                           .placement = EffectPlacement::Whole};
 CHighShelfEffect::CHighShelfEffect() : CPresetAudioMember<CHighShelfEffect>(kHighShelf) {}
-const ObjectClass CPeakingEffect::kClass{2013};
+const ObjectClass CPeakingEffect::kClass{.id = 2013,
+                                         .name = "CPeakingEffect",
+                                         .kind = {.flags = 0x40012,
+                                                  .command = 35490,
+                                                  .nameString = 27139,
+                                                  .name = "PeakingEQ",
+                                                  .icon = 6,
+                                                  .color1 = 0xDEC9F6,
+                                                  .order = 151},
+                                         .placement = EffectPlacement::Whole};
 CPeakingEffect::CPeakingEffect() : CPresetAudioMember<CPeakingEffect>(kPeaking) {}
 
 #define QC_FILTER_APPLY(Class, type, gain)                                                         \
@@ -648,7 +765,16 @@ QC_FILTER_APPLY(CHighShelfEffect, 6, true)
 QC_FILTER_APPLY(CPeakingEffect, 7, true)
 #undef QC_FILTER_APPLY
 
-const ObjectClass CWahWahEffect::kClass{2014};
+const ObjectClass CWahWahEffect::kClass{.id = 2014,
+                                        .name = "CWahWahEffect",
+                                        .kind = {.flags = 0x40012,
+                                                 .command = 35489,
+                                                 .nameString = 27149,
+                                                 .name = "WahWah",
+                                                 .icon = 6,
+                                                 .color1 = 0xDEC9F6,
+                                                 .order = 156},
+                                        .placement = EffectPlacement::Whole};
 CWahWahEffect::CWahWahEffect() : CPresetAudioMember<CWahWahEffect>(kWahWah) {}
 media::Ref<media::Object> CWahWahEffect::ApplyToAudio(media::Object* upstream, bool force) {
     return ApplyFrame(upstream, force, media::CLSID_WahWahProcessor, true,

@@ -1,8 +1,9 @@
 #pragma once
 // The object-kind table: every kind of canvas object and effect by its class id, with its internal
 // name, the string that names it in the interface, the command that adds it, its category bits, its
-// objects-tree icon and its two timeline colours. Built on first use from constant rows; only the
-// colours and the timeline image change afterwards. User-interface thread only.
+// objects-tree icon and its two timeline colours. Each class declares its kind beside it and its
+// registration records it at start-up (the layers above fill this table); only the colours and
+// the timeline image change afterwards. User-interface thread only.
 
 #include <cstdint>
 #include <functional>
@@ -56,7 +57,25 @@ struct ObjectKindInfo {
     std::int32_t TimelineImage;
 };
 
-// The constant rows, in their order (166).
+// What a kind declares beside its class, whose id it takes: the class's declaration (`kClass`)
+// carries one and the class's registration records it. A kind without a second colour has
+// color1 twice.
+struct ObjectKindFacts {
+    std::uint32_t flags = 0;
+    std::int32_t command = 0;
+    std::int32_t nameString = -1; // -1: named through "Objects." + name
+    const char* name = nullptr;   // null: the class has no kind
+    std::int32_t icon = -1;
+    bool twoColors = false;
+    COLORREF_T color1 = 0xFFFFFF, color2 = 0xFFFFFF;
+    std::int32_t order = -1; // the kind's place among all (the enumeration and the colour list)
+};
+// Records the kind of a class; its registration calls it at start-up, before the table is read.
+// A class id recorded before keeps its entry. False when the facts have no name.
+bool RegisterObjectKind(std::int32_t classId, const ObjectKindFacts& facts);
+
+// The rows of the table as they stand, in their order: the registered kinds and the one kind no
+// class declares (the image base, 30).
 struct ObjectKindRow {
     std::int32_t classId;
     std::uint32_t flags;
@@ -67,7 +86,9 @@ struct ObjectKindRow {
     bool twoColors;
     COLORREF_T color1, color2;
 };
-const std::vector<ObjectKindRow>& ObjectKindRows();
+std::vector<ObjectKindRow> ObjectKindRows();
+// True for a kind that no class declares.
+bool IsClasslessObjectKind(std::int32_t classId);
 
 ObjectKindInfo* FindObjectKind(std::int32_t classId);
 ObjectKindInfo* FindObjectKindByCommand(std::int32_t commandId);

@@ -214,7 +214,15 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 // ---- construction -------------------------------------------------------------------------------
 
-const ObjectClass CFaceLandmarksEffect::kClass{1612};
+const ObjectClass CFaceLandmarksEffect::kClass{.id = 1612,
+                                               .name = "CFaceLandmarksEffect",
+                                               .kind = {.flags = 0x100A,
+                                                        .command = 35212,
+                                                        .name = "FaceLandmarks",
+                                                        .icon = 7,
+                                                        .color1 = 0xFAE682,
+                                                        .order = 109},
+                                               .placement = EffectPlacement::Whole};
 
 CFaceLandmarksEffect::CFaceLandmarksEffect() : CEffectMember(kClass, kFace) {
     m_Download = Declared(kDownloadRow);

@@ -59,7 +59,15 @@ using qc::effects::FirstKey;
 
 } // namespace
 
-const ObjectClass CNNEffect::kClass{1611};
+const ObjectClass CNNEffect::kClass{.id = 1611,
+                                    .name = "CNNEffect",
+                                    .kind = {.flags = 0x100A,
+                                             .command = 35211,
+                                             .name = "AIArtGenerator",
+                                             .icon = 7,
+                                             .color1 = 0xFAE682,
+                                             .order = 107},
+                                    .placement = EffectPlacement::Whole};
 
 CNNEffect::CNNEffect() : CEffectMember(kClass, kStyle) {
     FillModelEnum();

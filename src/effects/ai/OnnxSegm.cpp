@@ -164,7 +164,16 @@ constexpr ParamDeclaration kSegm[] = {
 
 // ---- construction -----------------------------------------------------------------------------
 
-const ObjectClass COnnxSegm::kClass{1615, 0x10000000};
+const ObjectClass COnnxSegm::kClass{.id = 1615,
+                                    .setFlags = 0x10000000,
+                                    .name = "COnnxSegm",
+                                    .kind = {.flags = 0x100A,
+                                             .command = 35219,
+                                             .name = "Segmentation",
+                                             .icon = 7,
+                                             .color1 = 0xFAE682,
+                                             .order = 108},
+                                    .placement = EffectPlacement::Whole};
 
 COnnxSegm::COnnxSegm() : CEffectMember(true) {
     InitClass(kClass);

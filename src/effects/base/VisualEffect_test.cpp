@@ -25,7 +25,7 @@ public:
     int Draws = 0;
     void SetClassIdForTest(int id) { SetClassId(id); }
     CTestInvert() {
-        SetClassId(1127);
+        SetClassId(1113);
         static constexpr std::array kParams{
             qc::effects::EffectParam{"InvertSettings", qc::effects::EffectParamKind::Category, 0,
                                      "Invert settings"},
@@ -239,7 +239,7 @@ TEST(AdjustmentsEffect, ClassNamesAndHiddenRows) {
         int classId;
         bool extend, sizes, category;
     } cases[] = {
-        {1127, true, true, false},
+        {1113, true, true, false},
         {1201, false, false, false},
         {1703, false, true, false},
         {1308, true, true, true},

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the colour effects: tint (1127), the tone and pixel effects, the two LUT effects and
+// Registers the colour effects: tint, the tone and pixel effects, the two LUT effects and
 // the grading effects.
 
 class CObjectFactory;

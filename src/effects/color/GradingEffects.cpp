@@ -47,7 +47,14 @@ constexpr const ParamDeclaration& kShowParameters = RowOf(kGrading, "ShowParamet
 
 // ---- colour grading -----------------------------------------------------------------------------
 
-const ObjectClass CColorGradingEffect::kClass{kClassColorGrading};
+const ObjectClass CColorGradingEffect::kClass{.id = kClassColorGrading,
+                                              .name = "CColorGradingEffect",
+                                              .kind = {.flags = 0x10A,
+                                                       .command = 35357,
+                                                       .name = "ColorGrading",
+                                                       .icon = 2,
+                                                       .color1 = 0x75DBFF,
+                                                       .order = 61}};
 
 CColorGradingEffect::CColorGradingEffect() : CEffectMember(kClass, kGrading) {
     auto record = std::make_unique<CBaseEffectsParams>();
@@ -182,7 +189,15 @@ bool CDuotoneEffect::Inputs::operator==(const Inputs& o) const {
            SameStops(alphaStops, o.alphaStops);
 }
 
-const ObjectClass CDuotoneEffect::kClass{1129};
+const ObjectClass CDuotoneEffect::kClass{.id = 1129,
+                                         .name = "CDuotoneEffect",
+                                         .kind = {.flags = 0x10A,
+                                                  .command = 35358,
+                                                  .name = "Duotone",
+                                                  .icon = 2,
+                                                  .color1 = 0x75DBFF,
+                                                  .order = 62},
+                                         .placement = EffectPlacement::Whole};
 
 CDuotoneEffect::CDuotoneEffect() : CEffectMember(kClass, kDuotone) {}
 

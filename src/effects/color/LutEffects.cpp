@@ -325,7 +325,16 @@ constexpr const ParamDeclaration& kUserPicker = RowOf(kUserLut, "LUT");
 
 } // namespace
 
-const ObjectClass CLUTEffect2::kClass{kClassLutEffect2};
+const ObjectClass CLUTEffect2::kClass{.id = kClassLutEffect2,
+                                      .name = "CLUTEffect2",
+                                      .kind = {.flags = 0x10A,
+                                               .command = 35355,
+                                               .nameString = 28739,
+                                               .name = "LUT",
+                                               .icon = 2,
+                                               .color1 = 0x75DBFF,
+                                               .order = 60},
+                                      .placement = EffectPlacement::Whole};
 
 CLUTEffect2::CLUTEffect2() : CEffectMember(kClass, kLibraryLut, nullptr, true) {}
 
@@ -542,7 +551,7 @@ void CLUTEffect2::DrawAdjustments(CBufferedImage& source) {
 
 // ---- the LUT effect over the user's LUTs --------------------------------------------------------
 
-const ObjectClass CLUTEffect::kClass{1125};
+const ObjectClass CLUTEffect::kClass{.id = 1125, .name = "CLUTEffect", .noKind = true};
 
 CLUTEffect::CLUTEffect() : CEffectMember(kClass, kUserLut) {}
 

@@ -184,7 +184,16 @@ constexpr ParamDeclaration kHSV[] = {
 
 } // namespace
 
-const ObjectClass CHueSaturationLigthnessEffect::kClass{1105};
+const ObjectClass CHueSaturationLigthnessEffect::kClass{.id = 1105,
+                                                        .name = "CHueSaturationLigthnessEffect",
+                                                        .kind = {.flags = 0x10A,
+                                                                 .command = 35047,
+                                                                 .nameString = 26389,
+                                                                 .name = "HSL",
+                                                                 .icon = 2,
+                                                                 .color1 = 0x75DBFF,
+                                                                 .order = 41},
+                                                        .placement = EffectPlacement::Whole};
 
 CHueSaturationLigthnessEffect::CHueSaturationLigthnessEffect()
     : CEffectMember(kClass, kHSL, &kHSLSection) {
@@ -230,7 +239,16 @@ void CHueSaturationLigthnessEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-const ObjectClass CHueSaturationValueEffect::kClass{1104};
+const ObjectClass CHueSaturationValueEffect::kClass{.id = 1104,
+                                                    .name = "CHueSaturationValueEffect",
+                                                    .kind = {.flags = 0x10A,
+                                                             .command = 35048,
+                                                             .nameString = 26399,
+                                                             .name = "HSV",
+                                                             .icon = 2,
+                                                             .color1 = 0x75DBFF,
+                                                             .order = 40},
+                                                    .placement = EffectPlacement::Whole};
 
 CHueSaturationValueEffect::CHueSaturationValueEffect() : CEffectMember(kClass, kHSV, &kHSVSection) {
     m_PageMode = 1;
@@ -310,7 +328,16 @@ constexpr ParamDeclaration kPosterize[] = {
 
 } // namespace
 
-const ObjectClass CInverseEffect::kClass{1122};
+const ObjectClass CInverseEffect::kClass{.id = 1122,
+                                         .name = "CInverseEffect",
+                                         .kind = {.flags = 0x10A,
+                                                  .command = 35352,
+                                                  .nameString = 26968,
+                                                  .name = "Inverse",
+                                                  .icon = 2,
+                                                  .color1 = 0x75DBFF,
+                                                  .order = 57},
+                                         .placement = EffectPlacement::Whole};
 
 CInverseEffect::CInverseEffect() : CEffectMember(kClass, kInverse) {}
 
@@ -326,7 +353,16 @@ void CInverseEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-const ObjectClass CNegativeEffect::kClass{1113};
+const ObjectClass CNegativeEffect::kClass{.id = 1113,
+                                          .name = "CNegativeEffect",
+                                          .kind = {.flags = 0x10A,
+                                                   .command = 35044,
+                                                   .nameString = 26969,
+                                                   .name = "Negative",
+                                                   .icon = 2,
+                                                   .color1 = 0x75DBFF,
+                                                   .order = 53},
+                                          .placement = EffectPlacement::Whole};
 
 CNegativeEffect::CNegativeEffect() : CEffectMember(kClass, kNegative), m_Table(256) {
     for (int i = 0; i < 256; ++i)
@@ -343,7 +379,16 @@ void CNegativeEffect::DrawAdjustments(CBufferedImage& source) {
          [](const int* t, EffectKernelParams& k) { CEffectsDrawHelper::AdjustNegative(t, k); }});
 }
 
-const ObjectClass CParabolizeEffect::kClass{1123};
+const ObjectClass CParabolizeEffect::kClass{.id = 1123,
+                                            .name = "CParabolizeEffect",
+                                            .kind = {.flags = 0x10A,
+                                                     .command = 35353,
+                                                     .nameString = 28379,
+                                                     .name = "Parabolize",
+                                                     .icon = 2,
+                                                     .color1 = 0x75DBFF,
+                                                     .order = 58},
+                                            .placement = EffectPlacement::Whole};
 
 CParabolizeEffect::CParabolizeEffect() : CEffectMember(kClass, kParabolize) {}
 
@@ -358,7 +403,16 @@ void CParabolizeEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-const ObjectClass CPosterizeEffect::kClass{1110};
+const ObjectClass CPosterizeEffect::kClass{.id = 1110,
+                                           .name = "CPosterizeEffect",
+                                           .kind = {.flags = 0x10A,
+                                                    .command = 35050,
+                                                    .nameString = 26409,
+                                                    .name = "Posterize",
+                                                    .icon = 2,
+                                                    .color1 = 0x75DBFF,
+                                                    .order = 46},
+                                           .placement = EffectPlacement::Whole};
 
 CPosterizeEffect::CPosterizeEffect() : CEffectMember(kClass, kPosterize, &kPosterizeSection) {}
 
@@ -427,7 +481,16 @@ constexpr ParamDeclaration kSolarize[] = {
 
 } // namespace
 
-const ObjectClass CReduceBitsEffect::kClass{1116};
+const ObjectClass CReduceBitsEffect::kClass{.id = 1116,
+                                            .name = "CReduceBitsEffect",
+                                            .kind = {.flags = 0x10A,
+                                                     .command = 35056,
+                                                     .nameString = 27319,
+                                                     .name = "ReducingBit",
+                                                     .icon = 3,
+                                                     .color1 = 0x83B6F7,
+                                                     .order = 47},
+                                            .placement = EffectPlacement::Whole};
 
 CReduceBitsEffect::CReduceBitsEffect() : CEffectMember(kClass, kReduceBits, &kReduceBitsSection) {}
 
@@ -447,7 +510,16 @@ void CReduceBitsEffect::DrawAdjustments(CBufferedImage& source) {
         GetBufferedImage().Release();
 }
 
-const ObjectClass CSepiaEffect::kClass{1119};
+const ObjectClass CSepiaEffect::kClass{.id = 1119,
+                                       .name = "CSepiaEffect",
+                                       .kind = {.flags = 0x10A,
+                                                .command = 35058,
+                                                .nameString = 28339,
+                                                .name = "Sepia",
+                                                .icon = 2,
+                                                .color1 = 0x75DBFF,
+                                                .order = 54},
+                                       .placement = EffectPlacement::Whole};
 
 CSepiaEffect::CSepiaEffect() : CEffectMember(kClass, kSepia) {}
 
@@ -463,7 +535,16 @@ void CSepiaEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-const ObjectClass CSolarizeEffect::kClass{1120};
+const ObjectClass CSolarizeEffect::kClass{.id = 1120,
+                                          .name = "CSolarizeEffect",
+                                          .kind = {.flags = 0x10A,
+                                                   .command = 35059,
+                                                   .nameString = 28349,
+                                                   .name = "Solarize",
+                                                   .icon = 2,
+                                                   .color1 = 0x75DBFF,
+                                                   .order = 55},
+                                          .placement = EffectPlacement::Whole};
 
 CSolarizeEffect::CSolarizeEffect() : CEffectMember(kClass, kSolarize) {}
 
@@ -554,7 +635,16 @@ constexpr ParamDeclaration kBlackAndWhite[] = {
 
 } // namespace
 
-const ObjectClass CTemperatureEffect::kClass{1112};
+const ObjectClass CTemperatureEffect::kClass{.id = 1112,
+                                             .name = "CTemperatureEffect",
+                                             .kind = {.flags = 0x10A,
+                                                      .command = 35051,
+                                                      .nameString = 26419,
+                                                      .name = "Temperature",
+                                                      .icon = 2,
+                                                      .color1 = 0x75DBFF,
+                                                      .order = 51},
+                                             .placement = EffectPlacement::Whole};
 
 CTemperatureEffect::CTemperatureEffect()
     : CEffectMember(kClass, kTemperature, &kTemperatureSection) {}
@@ -578,7 +668,16 @@ void CTemperatureEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-const ObjectClass CThresholdEffect::kClass{1118};
+const ObjectClass CThresholdEffect::kClass{.id = 1118,
+                                           .name = "CThresholdEffect",
+                                           .kind = {.flags = 0x10A,
+                                                    .command = 35053,
+                                                    .nameString = 26429,
+                                                    .name = "Threshold",
+                                                    .icon = 2,
+                                                    .color1 = 0x75DBFF,
+                                                    .order = 50},
+                                           .placement = EffectPlacement::Whole};
 
 CThresholdEffect::CThresholdEffect() : CEffectMember(kClass, kThreshold, &kThresholdSection) {}
 
@@ -665,7 +764,16 @@ void CThresholdEffect::DrawAdjustments(CBufferedImage& source) {
                                    levels.levelLT[3], levels.valueLT[3]));
 }
 
-const ObjectClass CBlackAndWhiteEffect::kClass{1111};
+const ObjectClass CBlackAndWhiteEffect::kClass{.id = 1111,
+                                               .name = "CBlackAndWhiteEffect",
+                                               .kind = {.flags = 0x10A,
+                                                        .command = 35351,
+                                                        .nameString = 28369,
+                                                        .name = "BlackAndWhite",
+                                                        .icon = 2,
+                                                        .color1 = 0x75DBFF,
+                                                        .order = 49},
+                                               .placement = EffectPlacement::Whole};
 
 CBlackAndWhiteEffect::CBlackAndWhiteEffect() : CEffectMember(kClass, kBlackAndWhite) {}
 
@@ -711,7 +819,16 @@ constexpr ParamDeclaration kYUV[] = {
 
 } // namespace
 
-const ObjectClass CYUVEffect::kClass{1106};
+const ObjectClass CYUVEffect::kClass{.id = 1106,
+                                     .name = "CYUVEffect",
+                                     .kind = {.flags = 0x10A,
+                                              .command = 35049,
+                                              .nameString = 26439,
+                                              .name = "YUV",
+                                              .icon = 2,
+                                              .color1 = 0x75DBFF,
+                                              .order = 42},
+                                     .placement = EffectPlacement::Whole};
 
 CYUVEffect::CYUVEffect() : CEffectMember(kClass, kYUV, &kYUVSection) {
     m_DataTexture = SmallUniformSpace();

@@ -29,7 +29,17 @@ constexpr const ParamDeclaration& kLevels = RowOf(kTint, "Levels");
 
 } // namespace
 
-const ObjectClass CTintEffect::kClass{1127, 0x800000};
+const ObjectClass CTintEffect::kClass{.id = 1127,
+                                      .setFlags = 0x800000,
+                                      .name = "CTintEffect",
+                                      .kind = {.flags = 0x10A,
+                                               .command = 35356,
+                                               .nameString = 26418,
+                                               .name = "Tint",
+                                               .icon = 2,
+                                               .color1 = 0x75DBFF,
+                                               .order = 52},
+                                      .placement = EffectPlacement::Whole};
 
 CTintEffect::CTintEffect() {
     InitClass(kClass);

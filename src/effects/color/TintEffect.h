@@ -1,5 +1,5 @@
 #pragma once
-// The tint effect (1127): the colour balance moved between green (negative levels) and magenta
+// The tint effect: the colour balance moved between green (negative levels) and magenta
 // (positive) by scaling red, green and blue with one key-framed level in hundredths of a percent
 // (-10000..10000): gains 1 + 18/128·L, 1 − 7/128·L and 1 + 14/128·L for L = level / 10000. Alpha is
 // never changed; the result is mixed with the source by the adjustment strength. Older files keep

@@ -83,7 +83,8 @@ TEST(TintEffect, NamesValuesAndLegacyLevels) {
     EXPECT_TRUE(e.IsKindOf("CTintEffect"));
     EXPECT_TRUE(e.IsKindOf("CAdjustmentsEffect"));
     EXPECT_FALSE(e.IsKindOf("CMakeOpaque"));
-    EXPECT_EQ(e.GetClassId(), 1127);
+    EXPECT_EQ(e.GetClassId(), CTintEffect::kClass.id);
+    EXPECT_EQ(e.GetType(), "Tint"); // its kind's name, registered or not
     EXPECT_TRUE(e.GetHiddenRows().extend);
     PropertyValue v = std::int32_t(300);
     e.SetProperty("Levels", v);

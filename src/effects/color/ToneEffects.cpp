@@ -59,10 +59,46 @@ constexpr ParamDeclaration kAutoGammaInv[] = {
 
 } // namespace
 
-const ObjectClass CAutoLevelsEffect::kClass{1100};
-const ObjectClass CAutoContrastEffect::kClass{1101};
-const ObjectClass CAutoGammaEffect::kClass{1114};
-const ObjectClass CAutoGammaInvEffect::kClass{1115};
+const ObjectClass CAutoLevelsEffect::kClass{.id = 1100,
+                                            .name = "CAutoLevelsEffect",
+                                            .kind = {.flags = 0x10A,
+                                                     .command = 35046,
+                                                     .nameString = 26939,
+                                                     .name = "AutoLevels",
+                                                     .icon = 2,
+                                                     .color1 = 0x75DBFF,
+                                                     .order = 34},
+                                            .placement = EffectPlacement::Whole};
+const ObjectClass CAutoContrastEffect::kClass{.id = 1101,
+                                              .name = "CAutoContrastEffect",
+                                              .kind = {.flags = 0x10A,
+                                                       .command = 35045,
+                                                       .nameString = 26949,
+                                                       .name = "AutoContrast",
+                                                       .icon = 2,
+                                                       .color1 = 0x75DBFF,
+                                                       .order = 35},
+                                              .placement = EffectPlacement::Whole};
+const ObjectClass CAutoGammaEffect::kClass{.id = 1114,
+                                           .name = "CAutoGammaEffect",
+                                           .kind = {.flags = 0x10A,
+                                                    .command = 35054,
+                                                    .nameString = 26930,
+                                                    .name = "AutoGamma",
+                                                    .icon = 2,
+                                                    .color1 = 0x75DBFF,
+                                                    .order = 36},
+                                           .placement = EffectPlacement::Whole};
+const ObjectClass CAutoGammaInvEffect::kClass{.id = 1115,
+                                              .name = "CAutoGammaInvEffect",
+                                              .kind = {.flags = 0x10A,
+                                                       .command = 35055,
+                                                       .nameString = 26931,
+                                                       .name = "AutoGammaInv",
+                                                       .icon = 2,
+                                                       .color1 = 0x75DBFF,
+                                                       .order = 37},
+                                              .placement = EffectPlacement::Whole};
 
 CAutoLevelsEffect::CAutoLevelsEffect() : CEffectMember(kClass, kAutoLevels) {}
 CAutoContrastEffect::CAutoContrastEffect() : CEffectMember(kClass, kAutoContrast) {}
@@ -158,7 +194,16 @@ constexpr ParamDeclaration kBCG[] = {
 
 } // namespace
 
-const ObjectClass CBrightnessContrastGammaEffect::kClass{1102};
+const ObjectClass CBrightnessContrastGammaEffect::kClass{.id = 1102,
+                                                         .name = "CBrightnessContrastGammaEffect",
+                                                         .kind = {.flags = 0x10A,
+                                                                  .command = 35040,
+                                                                  .nameString = 26349,
+                                                                  .name = "BCG",
+                                                                  .icon = 2,
+                                                                  .color1 = 0x75DBFF,
+                                                                  .order = 38},
+                                                         .placement = EffectPlacement::Whole};
 
 CBrightnessContrastGammaEffect::CBrightnessContrastGammaEffect()
     : CEffectMember(kClass, kBCG, &kBCGSection) {}
@@ -227,7 +272,16 @@ bool RoundsToOne(double m) {
 
 } // namespace
 
-const ObjectClass CRGBCorrectionEffect::kClass{1103};
+const ObjectClass CRGBCorrectionEffect::kClass{.id = 1103,
+                                               .name = "CRGBCorrectionEffect",
+                                               .kind = {.flags = 0x10A,
+                                                        .command = 35041,
+                                                        .nameString = 26359,
+                                                        .name = "RGB",
+                                                        .icon = 2,
+                                                        .color1 = 0x75DBFF,
+                                                        .order = 39},
+                                               .placement = EffectPlacement::Whole};
 
 CRGBCorrectionEffect::CRGBCorrectionEffect() : CEffectMember(kClass, kRGB, &kRGBSection) {
     // The uniform table needs 768 components; smaller devices take the data-texture form.
@@ -407,7 +461,16 @@ const std::array<std::int32_t, 12>* GetBuiltInTwistMatrix(int n) {
     return n == 1 ? &kBuiltInTwist : nullptr;
 }
 
-const ObjectClass CColorizeEffect::kClass{1109};
+const ObjectClass CColorizeEffect::kClass{.id = 1109,
+                                          .name = "CColorizeEffect",
+                                          .kind = {.flags = 0x10A,
+                                                   .command = 35052,
+                                                   .nameString = 26369,
+                                                   .name = "Colorize",
+                                                   .icon = 2,
+                                                   .color1 = 0x75DBFF,
+                                                   .order = 45},
+                                          .placement = EffectPlacement::Whole};
 
 CColorizeEffect::CColorizeEffect() : CEffectMember(kClass, kColorize, &kColorizeSection) {}
 
@@ -432,7 +495,16 @@ void CColorizeEffect::DrawAdjustments(CBufferedImage& source) {
          }});
 }
 
-const ObjectClass CColorQuantizationEffect::kClass{1117};
+const ObjectClass CColorQuantizationEffect::kClass{.id = 1117,
+                                                   .name = "CColorQuantizationEffect",
+                                                   .kind = {.flags = 0x10A,
+                                                            .command = 35057,
+                                                            .nameString = 27329,
+                                                            .name = "ColorQuantization",
+                                                            .icon = 3,
+                                                            .color1 = 0x83B6F7,
+                                                            .order = 48},
+                                                   .placement = EffectPlacement::Whole};
 
 CColorQuantizationEffect::CColorQuantizationEffect()
     : CEffectMember(kClass, kQuantization, &kQuantizationSection) {}
@@ -455,7 +527,16 @@ std::vector<ColorTwistTemplate>& ColorTwistTemplates() {
     return templates;
 }
 
-const ObjectClass CColorTwistEffect::kClass{kClassColorTwist};
+const ObjectClass CColorTwistEffect::kClass{.id = kClassColorTwist,
+                                            .name = "CColorTwistEffect",
+                                            .kind = {.flags = 0x10A,
+                                                     .command = 35354,
+                                                     .nameString = 28419,
+                                                     .name = "ColorTwist",
+                                                     .icon = 2,
+                                                     .color1 = 0x75DBFF,
+                                                     .order = 59},
+                                            .placement = EffectPlacement::Whole};
 
 CColorTwistEffect::CColorTwistEffect() : CEffectMember(kClass, kTwist) {
     RebuildTemplateItems();
@@ -564,7 +645,16 @@ constexpr ParamDeclaration kGrayscale[] = {
 
 } // namespace
 
-const ObjectClass CEqualizeEffect::kClass{1108};
+const ObjectClass CEqualizeEffect::kClass{.id = 1108,
+                                          .name = "CEqualizeEffect",
+                                          .kind = {.flags = 0x10A,
+                                                   .command = 35042,
+                                                   .nameString = 26959,
+                                                   .name = "Equalize",
+                                                   .icon = 2,
+                                                   .color1 = 0x75DBFF,
+                                                   .order = 44},
+                                          .placement = EffectPlacement::Whole};
 
 CEqualizeEffect::CEqualizeEffect() : CEffectMember(kClass, kEqualize) {}
 
@@ -576,7 +666,16 @@ void CEqualizeEffect::DrawAdjustments(CBufferedImage& source) {
          [](const int* t, EffectKernelParams& k) { CEffectsDrawHelper::AdjustEqualize(t, k); }});
 }
 
-const ObjectClass CEqualizeHistogramEffect::kClass{1121};
+const ObjectClass CEqualizeHistogramEffect::kClass{.id = 1121,
+                                                   .name = "CEqualizeHistogramEffect",
+                                                   .kind = {.flags = 0x10A,
+                                                            .command = 35350,
+                                                            .nameString = 28359,
+                                                            .name = "EqualizeHistogram",
+                                                            .icon = 2,
+                                                            .color1 = 0x75DBFF,
+                                                            .order = 56},
+                                                   .placement = EffectPlacement::Whole};
 
 CEqualizeHistogramEffect::CEqualizeHistogramEffect() : CEffectMember(kClass, kEqHist) {}
 
@@ -604,7 +703,16 @@ void CEqualizeHistogramEffect::DrawAdjustments(CBufferedImage& source) {
                                  }});
 }
 
-const ObjectClass CGrayscaleEffect::kClass{1107};
+const ObjectClass CGrayscaleEffect::kClass{.id = 1107,
+                                           .name = "CGrayscaleEffect",
+                                           .kind = {.flags = 0x10A,
+                                                    .command = 35043,
+                                                    .nameString = 26379,
+                                                    .name = "Grayscale",
+                                                    .icon = 2,
+                                                    .color1 = 0x75DBFF,
+                                                    .order = 43},
+                                           .placement = EffectPlacement::Whole};
 
 CGrayscaleEffect::CGrayscaleEffect() : CEffectMember(kClass, kGrayscale) {}
 

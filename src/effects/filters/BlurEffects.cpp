@@ -129,7 +129,17 @@ int OpaqueAfter(const CBufferedImage& source, const BlurPlan& plan) {
 
 // ---- box ----------------------------------------------------------------------------------------
 
-const ObjectClass CBoxBlurEffect::kClass{1212, 0x800000};
+const ObjectClass CBoxBlurEffect::kClass{.id = 1212,
+                                         .setFlags = 0x800000,
+                                         .name = "CBoxBlurEffect",
+                                         .kind = {.flags = 0x20A,
+                                                  .command = 35082,
+                                                  .nameString = 26458,
+                                                  .name = "BoxBlur",
+                                                  .icon = 3,
+                                                  .color1 = 0x83B6F7,
+                                                  .order = 63},
+                                         .placement = EffectPlacement::Whole};
 
 CBoxBlurEffect::CBoxBlurEffect() : CEffectMember(kClass, kBox, &kBoxStackSection) {}
 
@@ -197,7 +207,17 @@ void CBoxBlurEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- stack --------------------------------------------------------------------------------------
 
-const ObjectClass CStackBlurEffect::kClass{1200, 0x800000};
+const ObjectClass CStackBlurEffect::kClass{.id = 1200,
+                                           .setFlags = 0x800000,
+                                           .name = "CStackBlurEffect",
+                                           .kind = {.flags = 0x20A,
+                                                    .command = 35070,
+                                                    .nameString = 26459,
+                                                    .name = "StackBlur",
+                                                    .icon = 3,
+                                                    .color1 = 0x83B6F7,
+                                                    .order = 64},
+                                           .placement = EffectPlacement::Whole};
 
 CStackBlurEffect::CStackBlurEffect() : CEffectMember(kClass, kStack, &kBoxStackSection) {}
 
@@ -248,7 +268,17 @@ void CStackBlurEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- Gaussian -----------------------------------------------------------------------------------
 
-const ObjectClass CGaussianBlurEffect::kClass{1201, 0x800000};
+const ObjectClass CGaussianBlurEffect::kClass{.id = 1201,
+                                              .setFlags = 0x800000,
+                                              .name = "CGaussianBlurEffect",
+                                              .kind = {.flags = 0x20A,
+                                                       .command = 35073,
+                                                       .nameString = 26489,
+                                                       .name = "GaussianBlur",
+                                                       .icon = 3,
+                                                       .color1 = 0x83B6F7,
+                                                       .order = 65},
+                                              .placement = EffectPlacement::Whole};
 
 CGaussianBlurEffect::CGaussianBlurEffect() : CEffectMember(kClass, kGaussian, &kGaussianSection) {}
 

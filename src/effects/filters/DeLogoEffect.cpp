@@ -114,7 +114,16 @@ std::vector<DeLogoPreset> BuiltInDeLogoPresets() {
     return presets;
 }
 
-const ObjectClass CDeLogoEffect::kClass{1214};
+const ObjectClass CDeLogoEffect::kClass{.id = 1214,
+                                        .name = "CDeLogoEffect",
+                                        .kind = {.flags = 0x20A,
+                                                 .command = 35084,
+                                                 .nameString = 28569,
+                                                 .name = "DeLogo",
+                                                 .icon = 4,
+                                                 .color1 = 0x8C9786,
+                                                 .order = 77},
+                                        .placement = EffectPlacement::Whole};
 
 CDeLogoEffect::CDeLogoEffect() : CEffectMember(kClass, kDeLogo, &kLegacySection) {
     SetCanvasHandles(true);

@@ -86,7 +86,17 @@ bool g_loggedNoKeyOps = false;
 
 } // namespace
 
-const ObjectClass CMotionBlurEffect::kClass{1202, 0x10800000};
+const ObjectClass CMotionBlurEffect::kClass{.id = 1202,
+                                            .setFlags = 0x10800000,
+                                            .name = "CMotionBlurEffect",
+                                            .kind = {.flags = 0x20A,
+                                                     .command = 35076,
+                                                     .nameString = 26519,
+                                                     .name = "MotionBlur",
+                                                     .icon = 3,
+                                                     .color1 = 0x83B6F7,
+                                                     .order = 66},
+                                            .placement = EffectPlacement::Whole};
 
 CMotionBlurEffect::CMotionBlurEffect() : CEffectMember(kClass, kMotion, &kLegacySection) {}
 

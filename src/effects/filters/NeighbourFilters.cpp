@@ -198,7 +198,17 @@ double CSeededFilter::ShaderSeed(bool dynamic) const {
 
 // ---- oil paint ----------------------------------------------------------------------------------
 
-const ObjectClass COilPaintEffect::kClass{1213, 0x800000};
+const ObjectClass COilPaintEffect::kClass{.id = 1213,
+                                          .setFlags = 0x800000,
+                                          .name = "COilPaintEffect",
+                                          .kind = {.flags = 0x20A,
+                                                   .command = 35083,
+                                                   .nameString = 28329,
+                                                   .name = "OilPaint",
+                                                   .icon = 3,
+                                                   .color1 = 0x83B6F7,
+                                                   .order = 76},
+                                          .placement = EffectPlacement::Whole};
 
 COilPaintEffect::COilPaintEffect() : CEffectMember(kClass, kOilPaint) {}
 
@@ -223,7 +233,17 @@ void COilPaintEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- diffuse ------------------------------------------------------------------------------------
 
-const ObjectClass CDiffuseEffect::kClass{1206, 0x800000};
+const ObjectClass CDiffuseEffect::kClass{.id = 1206,
+                                         .setFlags = 0x800000,
+                                         .name = "CDiffuseEffect",
+                                         .kind = {.flags = 0x20A,
+                                                  .command = 35075,
+                                                  .nameString = 26469,
+                                                  .name = "Diffuse",
+                                                  .icon = 3,
+                                                  .color1 = 0x83B6F7,
+                                                  .order = 70},
+                                         .placement = EffectPlacement::Whole};
 
 CDiffuseEffect::CDiffuseEffect()
     : CEffectMember(kClass, kDiffuse, RowOf(kDiffuse, "Dynamic"), kDiffuseSection) {}
@@ -255,7 +275,17 @@ void CDiffuseEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- emboss -------------------------------------------------------------------------------------
 
-const ObjectClass CEmbossEffect::kClass{1207, 0x800000};
+const ObjectClass CEmbossEffect::kClass{.id = 1207,
+                                        .setFlags = 0x800000,
+                                        .name = "CEmbossEffect",
+                                        .kind = {.flags = 0x20A,
+                                                 .command = 35077,
+                                                 .nameString = 26479,
+                                                 .name = "Emboss",
+                                                 .icon = 3,
+                                                 .color1 = 0x83B6F7,
+                                                 .order = 71},
+                                        .placement = EffectPlacement::Whole};
 
 CEmbossEffect::CEmbossEffect() : CEffectMember(kClass, kEmboss, &kEmbossSection) {}
 
@@ -281,7 +311,17 @@ void CEmbossEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- maximal ------------------------------------------------------------------------------------
 
-const ObjectClass CMaximalEffect::kClass{1209, 0x800000};
+const ObjectClass CMaximalEffect::kClass{.id = 1209,
+                                         .setFlags = 0x800000,
+                                         .name = "CMaximalEffect",
+                                         .kind = {.flags = 0x20A,
+                                                  .command = 35079,
+                                                  .nameString = 26499,
+                                                  .name = "Maximal",
+                                                  .icon = 3,
+                                                  .color1 = 0x83B6F7,
+                                                  .order = 73},
+                                         .placement = EffectPlacement::Whole};
 
 CMaximalEffect::CMaximalEffect() : CEffectMember(kClass, kMaximal, &kMaximalSection) {}
 
@@ -293,7 +333,17 @@ void CMaximalEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- median -------------------------------------------------------------------------------------
 
-const ObjectClass CMedianEffect::kClass{1210, 0x800000};
+const ObjectClass CMedianEffect::kClass{.id = 1210,
+                                        .setFlags = 0x800000,
+                                        .name = "CMedianEffect",
+                                        .kind = {.flags = 0x20A,
+                                                 .command = 35080,
+                                                 .nameString = 27289,
+                                                 .name = "Median",
+                                                 .icon = 3,
+                                                 .color1 = 0x83B6F7,
+                                                 .order = 74},
+                                        .placement = EffectPlacement::Whole};
 
 CMedianEffect::CMedianEffect() : CEffectMember(kClass, kMedian, &kMedianSection) {}
 
@@ -325,7 +375,17 @@ void CMedianEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- minimal ------------------------------------------------------------------------------------
 
-const ObjectClass CMinimalEffect::kClass{1208, 0x800000};
+const ObjectClass CMinimalEffect::kClass{.id = 1208,
+                                         .setFlags = 0x800000,
+                                         .name = "CMinimalEffect",
+                                         .kind = {.flags = 0x20A,
+                                                  .command = 35078,
+                                                  .nameString = 26509,
+                                                  .name = "Minimal",
+                                                  .icon = 3,
+                                                  .color1 = 0x83B6F7,
+                                                  .order = 72},
+                                         .placement = EffectPlacement::Whole};
 
 CMinimalEffect::CMinimalEffect() : CEffectMember(kClass, kMinimal, &kMinimalSection) {}
 
@@ -337,7 +397,17 @@ void CMinimalEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- sharpen ------------------------------------------------------------------------------------
 
-const ObjectClass CSharpenEffect::kClass{1203, 0x800000};
+const ObjectClass CSharpenEffect::kClass{.id = 1203,
+                                         .setFlags = 0x800000,
+                                         .name = "CSharpenEffect",
+                                         .kind = {.flags = 0x20A,
+                                                  .command = 35071,
+                                                  .nameString = 26549,
+                                                  .name = "Sharpen",
+                                                  .icon = 3,
+                                                  .color1 = 0x83B6F7,
+                                                  .order = 67},
+                                         .placement = EffectPlacement::Whole};
 
 CSharpenEffect::CSharpenEffect() : CEffectMember(kClass, kSharpen, &kSharpenSection) {}
 

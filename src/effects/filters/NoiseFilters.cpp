@@ -153,7 +153,17 @@ void SetHidden(CBaseParameter* p, bool hidden) {
 
 // ---- noise --------------------------------------------------------------------------------------
 
-const ObjectClass CNoiseEffect::kClass{1205, 0x800000};
+const ObjectClass CNoiseEffect::kClass{.id = 1205,
+                                       .setFlags = 0x800000,
+                                       .name = "CNoiseEffect",
+                                       .kind = {.flags = 0x20A,
+                                                .command = 35074,
+                                                .nameString = 26529,
+                                                .name = "Noise",
+                                                .icon = 3,
+                                                .color1 = 0x83B6F7,
+                                                .order = 69},
+                                       .placement = EffectPlacement::Whole};
 
 CNoiseEffect::CNoiseEffect()
     : CEffectMember(kClass, kNoise, RowOf(kNoise, "Dynamic"), kNoiseSection) {}
@@ -197,7 +207,16 @@ void CNoiseEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- pixelize -----------------------------------------------------------------------------------
 
-const ObjectClass CPixelizeEffect::kClass{1204};
+const ObjectClass CPixelizeEffect::kClass{.id = 1204,
+                                          .name = "CPixelizeEffect",
+                                          .kind = {.flags = 0x20A,
+                                                   .command = 35072,
+                                                   .nameString = 26539,
+                                                   .name = "Pixelize",
+                                                   .icon = 3,
+                                                   .color1 = 0x83B6F7,
+                                                   .order = 68},
+                                          .placement = EffectPlacement::Whole};
 
 CPixelizeEffect::CPixelizeEffect() : CEffectMember(kClass, kPixelize, &kPixelizeSection) {}
 
@@ -273,7 +292,16 @@ bool CPixelizeEffect::OnPropertyChanged(CBaseParameter* item) {
 
 // ---- Wiener -------------------------------------------------------------------------------------
 
-const ObjectClass CWienerEffect::kClass{1211};
+const ObjectClass CWienerEffect::kClass{.id = 1211,
+                                        .name = "CWienerEffect",
+                                        .kind = {.flags = 0x20A,
+                                                 .command = 35081,
+                                                 .nameString = 27299,
+                                                 .name = "Wiener",
+                                                 .icon = 3,
+                                                 .color1 = 0x83B6F7,
+                                                 .order = 75},
+                                        .placement = EffectPlacement::Whole};
 
 CWienerEffect::CWienerEffect() : CEffectMember(kClass, kWiener) {}
 

@@ -92,7 +92,17 @@ void ToMemoryRows(double c[2][3], bool targetUp, std::int32_t targetHeight, bool
 
 } // namespace
 
-const ObjectClass CCropEffect::kClass{1310, 0x800000};
+const ObjectClass CCropEffect::kClass{.id = 1310,
+                                      .setFlags = 0x800000,
+                                      .name = "CCropEffect",
+                                      .kind = {.flags = 0x40A,
+                                               .command = 35250,
+                                               .nameString = 28789,
+                                               .name = "Crop",
+                                               .icon = 61,
+                                               .color1 = 0x8C9786,
+                                               .order = 86},
+                                      .placement = EffectPlacement::Whole};
 
 CCropEffect::CCropEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -246,7 +246,16 @@ constexpr const ParamDeclaration& kGenerateMap = Row("GenerateMap");
 
 // ---- construction -------------------------------------------------------------------------------
 
-const ObjectClass CDistortEffect::kClass{1311, 0x10800000};
+const ObjectClass CDistortEffect::kClass{.id = 1311,
+                                         .setFlags = 0x10800000,
+                                         .name = "CDistortEffect",
+                                         .kind = {.flags = 0x40A,
+                                                  .command = 35251,
+                                                  .name = "Distort",
+                                                  .icon = 62,
+                                                  .color1 = 0x8C9786,
+                                                  .order = 87},
+                                         .placement = EffectPlacement::Whole};
 
 CDistortEffect::CDistortEffect() : m_Mapper(new qc::pixel::DistortMapper()) {
     InitClass(kClass);

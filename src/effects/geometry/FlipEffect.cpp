@@ -35,7 +35,17 @@ bool IsShownGeometricChild(CBaseObject* child) {
 
 } // namespace
 
-const ObjectClass CFlipEffect::kClass{1300, 0x800000 | kObjTransform};
+const ObjectClass CFlipEffect::kClass{.id = 1300,
+                                      .setFlags = 0x800000 | kObjTransform,
+                                      .name = "CFlipEffect",
+                                      .kind = {.flags = 0x40A,
+                                               .command = 35060,
+                                               .nameString = 26579,
+                                               .name = "Flip",
+                                               .icon = 50,
+                                               .color1 = 0x8C9786,
+                                               .order = 78},
+                                      .placement = EffectPlacement::Whole};
 
 CFlipEffect::CFlipEffect() : CEffectMember(true) {
     InitClass(kClass);

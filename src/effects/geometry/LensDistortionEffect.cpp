@@ -78,7 +78,15 @@ constexpr const ParamDeclaration& kShowCenter = RowOf(kLens, "ShowCenter");
 
 } // namespace
 
-const ObjectClass CLensDistortionEffect::kClass{1312};
+const ObjectClass CLensDistortionEffect::kClass{.id = 1312,
+                                                .name = "CLensDistortionEffect",
+                                                .kind = {.flags = 0x40A,
+                                                         .command = 35252,
+                                                         .name = "LensDistortion",
+                                                         .icon = 63,
+                                                         .color1 = 0x8C9786,
+                                                         .order = 88},
+                                                .placement = EffectPlacement::Whole};
 
 CLensDistortionEffect::CLensDistortionEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -37,7 +37,17 @@ constexpr const qc::params::ParamDeclaration& kLevels = RowOf(kMirror, "Levels")
 
 } // namespace
 
-const ObjectClass CMirrorEffect::kClass{1307, 0x800000};
+const ObjectClass CMirrorEffect::kClass{.id = 1307,
+                                        .setFlags = 0x800000,
+                                        .name = "CMirrorEffect",
+                                        .kind = {.flags = 0x40A,
+                                                 .command = 35067,
+                                                 .nameString = 26589,
+                                                 .name = "Mirror",
+                                                 .icon = 57,
+                                                 .color1 = 0x8C9786,
+                                                 .order = 85},
+                                        .placement = EffectPlacement::Whole};
 
 CMirrorEffect::CMirrorEffect() : CEffectMember(true) {
     InitClass(kClass);

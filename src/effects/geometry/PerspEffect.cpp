@@ -245,7 +245,17 @@ void FillWithReplicate(int replicate, const CPerspectiveEffect::Quad& destinatio
 
 } // namespace
 
-const ObjectClass CPerspectiveEffect::kClass{1301, 0x10800000};
+const ObjectClass CPerspectiveEffect::kClass{.id = 1301,
+                                             .setFlags = 0x10800000,
+                                             .name = "CPerspectiveEffect",
+                                             .kind = {.flags = 0x40A,
+                                                      .command = 35061,
+                                                      .nameString = 26599,
+                                                      .name = "Perspective",
+                                                      .icon = 51,
+                                                      .color1 = 0x8C9786,
+                                                      .order = 79},
+                                             .placement = EffectPlacement::Whole};
 
 CPerspectiveEffect::CPerspectiveEffect() : CEffectMember(true) {
     InitClass(kClass);

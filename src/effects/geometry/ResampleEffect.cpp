@@ -47,7 +47,17 @@ constexpr ParamDeclaration kResample[] = {
 
 } // namespace
 
-const ObjectClass CResampleEffect::kClass{1305, 0x800000};
+const ObjectClass CResampleEffect::kClass{.id = 1305,
+                                          .setFlags = 0x800000,
+                                          .name = "CResampleEffect",
+                                          .kind = {.flags = 0x40A,
+                                                   .command = 35065,
+                                                   .nameString = 26609,
+                                                   .name = "Resample",
+                                                   .icon = 55,
+                                                   .color1 = 0x8C9786,
+                                                   .order = 83},
+                                          .placement = EffectPlacement::Whole};
 
 CResampleEffect::CResampleEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -106,7 +106,17 @@ CParameterComplexDouble* AsDouble(CBaseParameter* p) {
 
 } // namespace
 
-const ObjectClass CRotateEffect::kClass{1304, 0x800000 | 0x10000};
+const ObjectClass CRotateEffect::kClass{.id = 1304,
+                                        .setFlags = 0x800000 | 0x10000,
+                                        .name = "CRotateEffect",
+                                        .kind = {.flags = 0x40A,
+                                                 .command = 35064,
+                                                 .nameString = 26619,
+                                                 .name = "Rotate",
+                                                 .icon = 54,
+                                                 .color1 = 0x8C9786,
+                                                 .order = 82},
+                                        .placement = EffectPlacement::Whole};
 
 CRotateEffect::CRotateEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -56,7 +56,17 @@ double Finite(double v) {
 
 } // namespace
 
-const ObjectClass CShiftEffect::kClass{1303, 0x800000};
+const ObjectClass CShiftEffect::kClass{.id = 1303,
+                                       .setFlags = 0x800000,
+                                       .name = "CShiftEffect",
+                                       .kind = {.flags = 0x40A,
+                                                .command = 35063,
+                                                .nameString = 26629,
+                                                .name = "Shift",
+                                                .icon = 53,
+                                                .color1 = 0x8C9786,
+                                                .order = 81},
+                                       .placement = EffectPlacement::Whole};
 
 CShiftEffect::CShiftEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -48,7 +48,17 @@ constexpr const qc::params::ParamDeclaration& kAngles = RowOf(kSkew, "Angles");
 
 } // namespace
 
-const ObjectClass CSkewEffect::kClass{1302, 0x800000};
+const ObjectClass CSkewEffect::kClass{.id = 1302,
+                                      .setFlags = 0x800000,
+                                      .name = "CSkewEffect",
+                                      .kind = {.flags = 0x40A,
+                                               .command = 35062,
+                                               .nameString = 26639,
+                                               .name = "Skew",
+                                               .icon = 52,
+                                               .color1 = 0x8C9786,
+                                               .order = 80},
+                                      .placement = EffectPlacement::Whole};
 
 CSkewEffect::CSkewEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -92,7 +92,18 @@ int CurrentEffectFrame(const CBaseObject& effect) {
 
 // ---- 360 ----------------------------------------------------------------------------------------
 
-const ObjectClass CVideo360Effect::kClass{1308, 0x180000, 0x100E};
+const ObjectClass CVideo360Effect::kClass{.id = 1308,
+                                          .setFlags = 0x180000,
+                                          .clearFlags = 0x100E,
+                                          .name = "CVideo360Effect",
+                                          .kind = {.flags = 0x200A,
+                                                   .command = 35068,
+                                                   .nameString = 28719,
+                                                   .name = "360To2D",
+                                                   .icon = 59,
+                                                   .color1 = 0x8C9786,
+                                                   .order = 90},
+                                          .placement = EffectPlacement::Whole};
 
 CVideo360Effect::CVideo360Effect() : CEffectMember(false) {
     // A source effect: out of the image chain (kinds 0x100E), acting on the source instead.
@@ -251,7 +262,18 @@ void CVideo360Effect::PrepareSourceImage(CBufferedImage* source, CBufferedImage*
 
 // ---- 3-D ----------------------------------------------------------------------------------------
 
-const ObjectClass CVideo3DEffect::kClass{1309, 0x180000, 0x100E};
+const ObjectClass CVideo3DEffect::kClass{.id = 1309,
+                                         .setFlags = 0x180000,
+                                         .clearFlags = 0x100E,
+                                         .name = "CVideo3DEffect",
+                                         .kind = {.flags = 0x200A,
+                                                  .command = 35069,
+                                                  .nameString = 28729,
+                                                  .name = "3DTo2D",
+                                                  .icon = 60,
+                                                  .color1 = 0x8C9786,
+                                                  .order = 91},
+                                         .placement = EffectPlacement::Whole};
 
 CVideo3DEffect::CVideo3DEffect() : CEffectMember(false) {
     // A source effect: out of the image chain (kinds 0x100E), acting on the source instead.

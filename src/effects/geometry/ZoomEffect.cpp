@@ -78,7 +78,17 @@ double Finite(double v) {
 
 } // namespace
 
-const ObjectClass CZoomEffect::kClass{1306, 0x800000 | 0x10000};
+const ObjectClass CZoomEffect::kClass{.id = 1306,
+                                      .setFlags = 0x800000 | 0x10000,
+                                      .name = "CZoomEffect",
+                                      .kind = {.flags = 0x40A,
+                                               .command = 35066,
+                                               .nameString = 26649,
+                                               .name = "Zoom",
+                                               .icon = 56,
+                                               .color1 = 0x8C9786,
+                                               .order = 84},
+                                      .placement = EffectPlacement::Whole};
 
 CZoomEffect::CZoomEffect() : CEffectMember(true) {
     InitClass(kClass);

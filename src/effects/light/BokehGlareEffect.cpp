@@ -323,7 +323,16 @@ const char* CGLFlareRadialEffect::ProgramText() {
     return kProgram;
 }
 
-const ObjectClass CGLFlareRadialEffect::kClass{1701, 0x10000000};
+const ObjectClass CGLFlareRadialEffect::kClass{.id = 1701,
+                                               .setFlags = 0x10000000,
+                                               .name = "CGLFlareRadialEffect",
+                                               .kind = {.flags = 0x400A,
+                                                        .command = 35401,
+                                                        .name = "BokehGlare",
+                                                        .icon = 5,
+                                                        .color1 = 0x9F9EF0,
+                                                        .order = 112},
+                                               .placement = EffectPlacement::Whole};
 
 CGLFlareRadialEffect::CGLFlareRadialEffect() : CEffectMember(true) {
     InitClass(kClass);

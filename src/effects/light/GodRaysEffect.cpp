@@ -67,7 +67,15 @@ float RoundF(float v) {
 
 } // namespace
 
-const ObjectClass CGLGodraysEffect::kClass{1703, 0x10000000 | 0x800000};
+const ObjectClass CGLGodraysEffect::kClass{.id = 1703,
+                                           .setFlags = 0x10000000 | 0x800000,
+                                           .name = "CGLGodraysEffect",
+                                           .kind = {.flags = 0x400A,
+                                                    .command = 35403,
+                                                    .name = "Godrays",
+                                                    .icon = 5,
+                                                    .color1 = 0x9F9EF0,
+                                                    .order = 114}};
 
 CGLGodraysEffect::CGLGodraysEffect() {
     InitClass(kClass);

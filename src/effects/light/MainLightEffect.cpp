@@ -269,7 +269,16 @@ const char* CGLFlareEffect::ProgramText() {
     return kProgram;
 }
 
-const ObjectClass CGLFlareEffect::kClass{1700, 0x10000000};
+const ObjectClass CGLFlareEffect::kClass{.id = 1700,
+                                         .setFlags = 0x10000000,
+                                         .name = "CGLFlareEffect",
+                                         .kind = {.flags = 0x400A,
+                                                  .command = 35400,
+                                                  .name = "LensFlare",
+                                                  .icon = 5,
+                                                  .color1 = 0x9F9EF0,
+                                                  .order = 111},
+                                         .placement = EffectPlacement::Whole};
 
 CGLFlareEffect::CGLFlareEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -358,7 +358,15 @@ float CGLWaterDropEffect::AnimationTime(std::int32_t random, int frame, double r
     return float(k * double(phase) * 1000 / rate * 0.0015);
 }
 
-const ObjectClass CGLWaterDropEffect::kClass{1702};
+const ObjectClass CGLWaterDropEffect::kClass{.id = 1702,
+                                             .name = "CGLWaterDropEffect",
+                                             .kind = {.flags = 0x400A,
+                                                      .command = 35402,
+                                                      .name = "Raindrops",
+                                                      .icon = 5,
+                                                      .color1 = 0x9F9EF0,
+                                                      .order = 113},
+                                             .placement = EffectPlacement::Whole};
 
 CGLWaterDropEffect::CGLWaterDropEffect() {
     InitClass(kClass);

@@ -135,7 +135,16 @@ constexpr float kPiF = 3.1415927410125732f;
 
 } // namespace
 
-const ObjectClass CShadowEffect::kClass{1610, 0x10000000 | 0x800000};
+const ObjectClass CShadowEffect::kClass{.id = 1610,
+                                        .setFlags = 0x10000000 | 0x800000,
+                                        .name = "CShadowEffect",
+                                        .kind = {.flags = 0x400A,
+                                                 .command = 35210,
+                                                 .name = "ShadowFX",
+                                                 .icon = 7,
+                                                 .color1 = 0xFAE682,
+                                                 .order = 120},
+                                        .placement = EffectPlacement::Whole};
 
 CShadowEffect::CShadowEffect() {
     InitClass(kClass);

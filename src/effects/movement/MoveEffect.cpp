@@ -23,7 +23,16 @@ bool InSquare(POINT p, POINT centre, SIZE size) {
 
 } // namespace
 
-const ObjectClass CMoveEffect::kClass{kMoveEffectClass, 0x4001, 0x20};
+const ObjectClass CMoveEffect::kClass{.id = kMoveEffectClass,
+                                      .setFlags = 0x4001,
+                                      .clearFlags = 0x20,
+                                      .name = "CMoveEffect",
+                                      .kind = {.flags = 0x80000006,
+                                               .nameString = 26929,
+                                               .name = "Movement",
+                                               .icon = 26,
+                                               .color1 = 0x5F5F9F,
+                                               .order = 30}};
 
 CMoveEffect::CMoveEffect() {
     InitClass(kClass);

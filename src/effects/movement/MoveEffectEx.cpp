@@ -157,7 +157,16 @@ bool ReadBytes(CStorageReader& storage, const char* name, std::size_t size,
 
 } // namespace
 
-const ObjectClass CMoveEffectEx::kClass{kClassMoveEffectEx, 0x5001 | 0x10000, 0x20};
+const ObjectClass CMoveEffectEx::kClass{.id = kClassMoveEffectEx,
+                                        .setFlags = 0x5001 | 0x10000,
+                                        .clearFlags = 0x20,
+                                        .name = "CMoveEffectEx",
+                                        .kind = {.flags = 0x6,
+                                                 .nameString = 26929,
+                                                 .name = "Movement",
+                                                 .icon = 26,
+                                                 .color1 = 0xDCDCDC,
+                                                 .order = 31}};
 
 CMoveEffectEx::CMoveEffectEx() : m_Kernel(std::make_unique<qc::pixel::EffectKernelParams>()) {
     InitClass(kClass);

@@ -94,7 +94,12 @@ constexpr ParamDeclaration kMoveMap[] = {
 
 } // namespace
 
-const ObjectClass CMoveMapEffect::kClass{kClassMoveMapEffect, 0x400011, 0x20};
+const ObjectClass CMoveMapEffect::kClass{
+    .id = kClassMoveMapEffect,
+    .setFlags = 0x400011,
+    .clearFlags = 0x20,
+    .name = "CMoveMapEffect",
+    .kind = {.flags = 0x6, .name = "TrackingMap", .icon = 34, .color1 = 0x5F5F9F, .order = 33}};
 
 CMoveMapEffect::CMoveMapEffect() {
     InitClass(kClass);

@@ -10,6 +10,7 @@
 #include "effects/movement/MoveEffectEx.h"
 #include "effects/movement/MovePointEffect.h"
 #include "model/objectbase/ModelInterfaces.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectGrid.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/params/GridItemHelpers.h"
@@ -312,6 +313,7 @@ struct GridScene : Scene {
     CMovePointEffect* a = nullptr;
     CMovePointEffect* b = nullptr;
     GridScene() {
+        qc::effects::RegisterMovementEffectClasses(CObjectFactory::Instance()); // their kinds
         container.Scene.Project.FrameRate = 30;
         qc::SetTimeFormatSettingReader([] { return 0; }); // hh:mm:ss.mmm
         a = Point(50, 50, 0);

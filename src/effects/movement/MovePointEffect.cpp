@@ -24,7 +24,18 @@ bool AnyBeyond(const std::array<double, 4>& v, double tolerance) {
 
 } // namespace
 
-const ObjectClass CMovePointEffect::kClass{kClassMovePointEffect, 0x400011, 0x20};
+const ObjectClass CMovePointEffect::kClass{.id = kClassMovePointEffect,
+                                           .setFlags = 0x400011,
+                                           .clearFlags = 0x20,
+                                           .name = "CMovePointEffect",
+                                           .kind = {.flags = 0x6,
+                                                    .nameString = 27259,
+                                                    .name = "PointPosition",
+                                                    .icon = 33,
+                                                    .twoColors = true,
+                                                    .color1 = 0x5F5F9F,
+                                                    .color2 = 0x0FC8FF,
+                                                    .order = 32}};
 
 CMovePointEffect::CMovePointEffect() {
     InitClass(kClass);

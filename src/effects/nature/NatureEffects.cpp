@@ -154,7 +154,16 @@ bool CNatureEffect::DrawSimulation(CBufferedImage& source, const char* className
 // ---- fire
 // -----------------------------------------------------------------------------------------
 
-const ObjectClass CFireEffect::kClass{1601};
+const ObjectClass CFireEffect::kClass{.id = 1601,
+                                      .name = "CFireEffect",
+                                      .kind = {.flags = 0x400A,
+                                               .command = 35200,
+                                               .nameString = 26559,
+                                               .name = "Fire",
+                                               .icon = 7,
+                                               .color1 = 0xFAE682,
+                                               .order = 115},
+                                      .placement = EffectPlacement::Whole};
 
 CFireEffect::CFireEffect() : CEffectMember(kClass, kFire, &kFireSection) {}
 
@@ -191,7 +200,16 @@ void CFireEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- plasma
 // ---------------------------------------------------------------------------------------
 
-const ObjectClass CPlasmaEffect::kClass{1602};
+const ObjectClass CPlasmaEffect::kClass{.id = 1602,
+                                        .name = "CPlasmaEffect",
+                                        .kind = {.flags = 0x400A,
+                                                 .command = 35202,
+                                                 .nameString = 26999,
+                                                 .name = "Plasma",
+                                                 .icon = 7,
+                                                 .color1 = 0xFAE682,
+                                                 .order = 118},
+                                        .placement = EffectPlacement::Whole};
 
 CPlasmaEffect::CPlasmaEffect() : CEffectMember(kClass, kPlasma) {}
 
@@ -211,7 +229,16 @@ void CPlasmaEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- smoke
 // ----------------------------------------------------------------------------------------
 
-const ObjectClass CSmokeEffect::kClass{1607};
+const ObjectClass CSmokeEffect::kClass{.id = 1607,
+                                       .name = "CSmokeEffect",
+                                       .kind = {.flags = 0x400A,
+                                                .command = 35207,
+                                                .nameString = 28429,
+                                                .name = "Smoke",
+                                                .icon = 7,
+                                                .color1 = 0xFAE682,
+                                                .order = 117},
+                                       .placement = EffectPlacement::Whole};
 
 CSmokeEffect::CSmokeEffect() : CEffectMember(kClass, kSmoke), m_Seed(qc::pixel::TickCountMs()) {}
 
@@ -288,7 +315,17 @@ void CSmokeEffect::DrawAdjustments(CBufferedImage& source) {
 // ---- water
 // ----------------------------------------------------------------------------------------
 
-const ObjectClass CWaterEffect::kClass{1600, 0x10000000};
+const ObjectClass CWaterEffect::kClass{.id = 1600,
+                                       .setFlags = 0x10000000,
+                                       .name = "CWaterEffect",
+                                       .kind = {.flags = 0x400A,
+                                                .command = 35201,
+                                                .nameString = 26569,
+                                                .name = "Water",
+                                                .icon = 7,
+                                                .color1 = 0xFAE682,
+                                                .order = 116},
+                                       .placement = EffectPlacement::Whole};
 
 CWaterEffect::CWaterEffect() : CEffectMember(kClass, kWater, &kWaterSection) {}
 

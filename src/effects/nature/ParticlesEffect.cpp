@@ -141,7 +141,16 @@ CResourceLibrary* LibraryStore(const CBaseObject& object) {
 
 } // namespace
 
-const ObjectClass CParticlesEffect::kClass{1613, 0x800000};
+const ObjectClass CParticlesEffect::kClass{.id = 1613,
+                                           .setFlags = 0x800000,
+                                           .name = "CParticlesEffect",
+                                           .kind = {.flags = 0x400A,
+                                                    .command = 35213,
+                                                    .name = "Particles",
+                                                    .icon = 2,
+                                                    .color1 = 0x75DBFF,
+                                                    .order = 119},
+                                           .placement = EffectPlacement::Whole};
 
 CParticlesEffect::CParticlesEffect() : CEffectMember(kClass, kParticles) {
     m_RandValue = qc::pixel::TickCountMs();

@@ -255,7 +255,16 @@ std::int32_t HeldWhole(double v, const ParamDeclaration& row) {
 
 } // namespace
 
-const ObjectClass CGlitchEffect::kClass{1609};
+const ObjectClass CGlitchEffect::kClass{.id = 1609,
+                                        .name = "CGlitchEffect",
+                                        .kind = {.flags = 0x100A,
+                                                 .command = 35209,
+                                                 .nameString = 28791,
+                                                 .name = "Glitch",
+                                                 .icon = 7,
+                                                 .color1 = 0xFAE682,
+                                                 .order = 106},
+                                        .placement = EffectPlacement::Whole};
 
 CGlitchEffect::CGlitchEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -123,7 +123,16 @@ void CTvEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- aging --------------------------------------------------------------------------------------
 
-const ObjectClass CAgingTVEffect::kClass{1603};
+const ObjectClass CAgingTVEffect::kClass{.id = 1603,
+                                         .name = "CAgingTVEffect",
+                                         .kind = {.flags = 0x100A,
+                                                  .command = 35203,
+                                                  .nameString = 27369,
+                                                  .name = "AgingTV",
+                                                  .icon = 7,
+                                                  .color1 = 0xFAE682,
+                                                  .order = 101},
+                                         .placement = EffectPlacement::Whole};
 
 CAgingTVEffect::CAgingTVEffect() : CEffectMember(kClass, kAging) {}
 
@@ -156,7 +165,16 @@ void CAgingTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
 
 // ---- broken -------------------------------------------------------------------------------------
 
-const ObjectClass CBrokenTVEffect::kClass{1604};
+const ObjectClass CBrokenTVEffect::kClass{.id = 1604,
+                                          .name = "CBrokenTVEffect",
+                                          .kind = {.flags = 0x100A,
+                                                   .command = 35204,
+                                                   .nameString = 27379,
+                                                   .name = "BrokenTV",
+                                                   .icon = 7,
+                                                   .color1 = 0xFAE682,
+                                                   .order = 102},
+                                          .placement = EffectPlacement::Whole};
 
 CBrokenTVEffect::CBrokenTVEffect() : CEffectMember(kClass, kBroken) {}
 
@@ -178,7 +196,16 @@ void CBrokenTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel, int t) {
 
 // ---- random-dot stereogram ----------------------------------------------------------------------
 
-const ObjectClass CRandomDotStereoTVEffect::kClass{1605};
+const ObjectClass CRandomDotStereoTVEffect::kClass{.id = 1605,
+                                                   .name = "CRandomDotStereoTVEffect",
+                                                   .kind = {.flags = 0x100A,
+                                                            .command = 35205,
+                                                            .nameString = 27389,
+                                                            .name = "RandomDotStereoTV",
+                                                            .icon = 7,
+                                                            .color1 = 0xFAE682,
+                                                            .order = 103},
+                                                   .placement = EffectPlacement::Whole};
 
 CRandomDotStereoTVEffect::CRandomDotStereoTVEffect() : CEffectMember(kClass, kStereo) {}
 
@@ -196,7 +223,16 @@ void CRandomDotStereoTVEffect::RunRoutine(qc::pixel::EffectKernelParams& kernel,
 
 // ---- noise --------------------------------------------------------------------------------------
 
-const ObjectClass CRndmTVEffect::kClass{1606};
+const ObjectClass CRndmTVEffect::kClass{.id = 1606,
+                                        .name = "CRndmTVEffect",
+                                        .kind = {.flags = 0x100A,
+                                                 .command = 35206,
+                                                 .nameString = 27399,
+                                                 .name = "NoiseTV",
+                                                 .icon = 7,
+                                                 .color1 = 0xFAE682,
+                                                 .order = 104},
+                                        .placement = EffectPlacement::Whole};
 
 CRndmTVEffect::CRndmTVEffect() : CEffectMember(kClass, kNoise) {}
 

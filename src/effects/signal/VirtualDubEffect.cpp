@@ -85,7 +85,16 @@ void SetVirtualDubServices(IVirtualDubServices* services) {
 
 // ---- construction -------------------------------------------------------------------------------
 
-const ObjectClass CVirtualDubEffect::kClass{1608};
+const ObjectClass CVirtualDubEffect::kClass{.id = 1608,
+                                            .name = "CVirtualDubEffect",
+                                            .kind = {.flags = 0x100A,
+                                                     .command = 35208,
+                                                     .nameString = 28779,
+                                                     .name = "VirtualDub",
+                                                     .icon = 7,
+                                                     .color1 = 0xFAE682,
+                                                     .order = 105},
+                                            .placement = EffectPlacement::Whole};
 
 CVirtualDubEffect::CVirtualDubEffect() {
     InitClass(kClass);

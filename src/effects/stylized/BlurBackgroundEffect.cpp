@@ -113,7 +113,14 @@ std::int32_t RoundEven(double v) {
 
 } // namespace
 
-const ObjectClass CBlurBackgroundEffect::kClass{kClassBlurBackgroundEffect};
+const ObjectClass CBlurBackgroundEffect::kClass{.id = kClassBlurBackgroundEffect,
+                                                .name = "CBlurBackgroundEffect",
+                                                .kind = {.flags = 0x40A,
+                                                         .command = 35253,
+                                                         .name = "BlurBackground",
+                                                         .icon = 64,
+                                                         .color1 = 0x8C9786,
+                                                         .order = 89}};
 
 CBlurBackgroundEffect::CBlurBackgroundEffect() : CEffectMember(true) {
     InitClass(kClass);

@@ -142,7 +142,14 @@ double Smooth(double m) {
 
 // ---- flow transform ---------------------------------------------------------------------------
 
-const ObjectClass CGLFlowTransformEffect::kClass{1509};
+const ObjectClass CGLFlowTransformEffect::kClass{.id = 1509,
+                                                 .name = "CGLFlowTransformEffect",
+                                                 .kind = {.flags = 0x800A,
+                                                          .command = 35100,
+                                                          .name = "FlowTransformation",
+                                                          .icon = 5,
+                                                          .color1 = 0x9F9EF0,
+                                                          .order = 122}};
 
 CGLFlowTransformEffect::CGLFlowTransformEffect() {
     InitClass(kClass);
@@ -225,7 +232,14 @@ void CGLFlowTransformEffect::DrawAdjustments(CBufferedImage& source) {
 
 // ---- paper burn -------------------------------------------------------------------------------
 
-const ObjectClass CGLPaperBurnEffect::kClass{1508};
+const ObjectClass CGLPaperBurnEffect::kClass{.id = 1508,
+                                             .name = "CGLPaperBurnEffect",
+                                             .kind = {.flags = 0x800A,
+                                                      .command = 35099,
+                                                      .name = "PaperBurn",
+                                                      .icon = 5,
+                                                      .color1 = 0x9F9EF0,
+                                                      .order = 121}};
 
 CGLPaperBurnEffect::CGLPaperBurnEffect() {
     InitClass(kClass);

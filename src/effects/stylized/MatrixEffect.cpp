@@ -162,7 +162,16 @@ std::uint8_t RoundByte(double v) {
 
 } // namespace
 
-const ObjectClass CMatrixEffect::kClass{1614, 0x800000};
+const ObjectClass CMatrixEffect::kClass{.id = 1614,
+                                        .setFlags = 0x800000,
+                                        .name = "CMatrixEffect",
+                                        .kind = {.flags = 0x100A,
+                                                 .command = 35217,
+                                                 .name = "Matrix",
+                                                 .icon = 5,
+                                                 .color1 = 0x9F9EF0,
+                                                 .order = 110},
+                                        .placement = EffectPlacement::Whole};
 
 CMatrixEffect::CMatrixEffect() : CEffectMember(true) {
     InitClass(kClass);

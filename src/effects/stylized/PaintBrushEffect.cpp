@@ -149,7 +149,15 @@ struct ImageBuffer {
 
 } // namespace
 
-const ObjectClass CPaintBrushEffect::kClass{1511, 0x8000 | 0x800000};
+const ObjectClass CPaintBrushEffect::kClass{.id = 1511,
+                                            .setFlags = 0x8000 | 0x800000,
+                                            .name = "CPaintBrushEffect",
+                                            .kind = {.flags = 0x800A,
+                                                     .command = 35102,
+                                                     .name = "PaintBrush",
+                                                     .icon = 5,
+                                                     .color1 = 0x9F9EF0,
+                                                     .order = 124}};
 
 CPaintBrushEffect::CPaintBrushEffect() {
     InitClass(kClass);

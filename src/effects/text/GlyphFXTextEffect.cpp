@@ -118,7 +118,14 @@ constexpr TextRowEnd kEnds[] = {{&kZoomX, 10000}, {&kZoomY, 10000}, {&kAngle, 36
 
 } // namespace
 
-const ObjectClass CGlyphFXTextEffect::kClass{4002};
+const ObjectClass CGlyphFXTextEffect::kClass{.id = 4002,
+                                             .name = "CGlyphFXTextEffect",
+                                             .kind = {.flags = 0x22,
+                                                      .command = 35216,
+                                                      .name = "TextGlyphFX",
+                                                      .icon = 5,
+                                                      .color1 = 0x9F9EF0,
+                                                      .order = 164}};
 
 CGlyphFXTextEffect::CGlyphFXTextEffect() {
     InitClass(kClass);

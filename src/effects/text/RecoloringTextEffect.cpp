@@ -227,7 +227,14 @@ constexpr const ParamDeclaration& SlotRow(int slot, int which) {
 
 } // namespace
 
-const ObjectClass CRecoloringTextEffect::kClass{4000};
+const ObjectClass CRecoloringTextEffect::kClass{.id = 4000,
+                                                .name = "CRecoloringTextEffect",
+                                                .kind = {.flags = 0x22,
+                                                         .command = 35214,
+                                                         .name = "TextRecoloring",
+                                                         .icon = 5,
+                                                         .color1 = 0x9F9EF0,
+                                                         .order = 162}};
 
 CRecoloringTextEffect::CRecoloringTextEffect() {
     InitClass(kClass);

@@ -68,7 +68,16 @@ constexpr TextRowEnd kEnds[] = {{&kShiftX, 1000}, {&kShiftY, 1000}};
 
 } // namespace
 
-const ObjectClass CScrollTextEffect::kClass{4003, 0, kDirectionKind};
+const ObjectClass CScrollTextEffect::kClass{.id = 4003,
+                                            .setFlags = 0,
+                                            .clearFlags = kDirectionKind,
+                                            .name = "CScrollTextEffect",
+                                            .kind = {.flags = 0x22,
+                                                     .command = 35218,
+                                                     .name = "TextScroll",
+                                                     .icon = 5,
+                                                     .color1 = 0x9F9EF0,
+                                                     .order = 165}};
 
 CScrollTextEffect::CScrollTextEffect() {
     InitClass(kClass);

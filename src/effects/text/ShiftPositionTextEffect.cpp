@@ -99,7 +99,15 @@ constexpr const ParamDeclaration& kShowPoint = RowOf(kRows, "TextEffectMove_Show
 
 } // namespace
 
-const ObjectClass CShiftPositionTextEffect::kClass{4001, kTrackingBindKind};
+const ObjectClass CShiftPositionTextEffect::kClass{.id = 4001,
+                                                   .setFlags = kTrackingBindKind,
+                                                   .name = "CShiftPositionTextEffect",
+                                                   .kind = {.flags = 0x22,
+                                                            .command = 35215,
+                                                            .name = "TextShiftPosition",
+                                                            .icon = 5,
+                                                            .color1 = 0x9F9EF0,
+                                                            .order = 163}};
 
 CShiftPositionTextEffect::CShiftPositionTextEffect() {
     InitClass(kClass);

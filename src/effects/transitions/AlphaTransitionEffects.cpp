@@ -110,7 +110,16 @@ std::array<float, 64> MosaicFactors(std::int32_t kind, double hidden, double gra
 
 } // namespace qc::effects::transitions
 
-const ObjectClass CChessEffect::kClass{1500, kTransitionKinds};
+const ObjectClass CChessEffect::kClass{.id = 1500,
+                                       .setFlags = kTransitionKinds,
+                                       .name = "CChessEffect",
+                                       .kind = {.flags = 0x800A,
+                                                .command = 35091,
+                                                .nameString = 26729,
+                                                .name = "Chess",
+                                                .icon = 5,
+                                                .color1 = 0x9F9EF0,
+                                                .order = 125}};
 
 CChessEffect::CChessEffect()
     : CEffectMember(kClass, kChess, kChessRows, kChessSection, kChessLegacy) {
@@ -151,7 +160,16 @@ constexpr ParamDeclaration kDiffuseKind[] = {
 
 } // namespace
 
-const ObjectClass CDiffuseFXEffect::kClass{1506, kTransitionKinds};
+const ObjectClass CDiffuseFXEffect::kClass{.id = 1506,
+                                           .setFlags = kTransitionKinds,
+                                           .name = "CDiffuseFXEffect",
+                                           .kind = {.flags = 0x800A,
+                                                    .command = 35097,
+                                                    .nameString = 26739,
+                                                    .name = "DiffuseFX",
+                                                    .icon = 5,
+                                                    .color1 = 0x9F9EF0,
+                                                    .order = 131}};
 
 CDiffuseFXEffect::CDiffuseFXEffect()
     : CEffectMember(kClass, kDiffuse, kDiffuseRows, kDiffuseSection, kDiffuseLegacy) {
@@ -203,7 +221,16 @@ constexpr ParamDeclaration kFadeKind[] = {
 
 } // namespace
 
-const ObjectClass CFadeFXEffect::kClass{1507, kTransitionKinds};
+const ObjectClass CFadeFXEffect::kClass{.id = 1507,
+                                        .setFlags = kTransitionKinds,
+                                        .name = "CFadeFXEffect",
+                                        .kind = {.flags = 0x800A,
+                                                 .command = 35098,
+                                                 .nameString = 26759,
+                                                 .name = "FadeFX",
+                                                 .icon = 5,
+                                                 .color1 = 0x9F9EF0,
+                                                 .order = 132}};
 
 CFadeFXEffect::CFadeFXEffect()
     : CEffectMember(kClass, kFade, kFadeRows, kFadeSection, kFadeLegacy) {
@@ -254,7 +281,16 @@ constexpr ParamDeclaration kMosaicKind[] = {
 
 } // namespace
 
-const ObjectClass CMosaicEffect::kClass{1503, kTransitionKinds};
+const ObjectClass CMosaicEffect::kClass{.id = 1503,
+                                        .setFlags = kTransitionKinds,
+                                        .name = "CMosaicEffect",
+                                        .kind = {.flags = 0x800A,
+                                                 .command = 35094,
+                                                 .nameString = 26789,
+                                                 .name = "Mosaic",
+                                                 .icon = 5,
+                                                 .color1 = 0x9F9EF0,
+                                                 .order = 128}};
 
 CMosaicEffect::CMosaicEffect()
     : CEffectMember(kClass, kMosaic, kMosaicRows, kMosaicSection, kMosaicLegacy) {

@@ -167,7 +167,16 @@ PageTurnValues ValuesAt(const CBaseObject& e, int frame) {
 
 } // namespace
 
-const ObjectClass CPageTurnEffect::kClass{1505, kTransitionKinds};
+const ObjectClass CPageTurnEffect::kClass{.id = 1505,
+                                          .setFlags = kTransitionKinds,
+                                          .name = "CPageTurnEffect",
+                                          .kind = {.flags = 0x800A,
+                                                   .command = 35096,
+                                                   .nameString = 26799,
+                                                   .name = "PageTurn",
+                                                   .icon = 5,
+                                                   .color1 = 0x9F9EF0,
+                                                   .order = 130}};
 
 CPageTurnEffect::CPageTurnEffect()
     : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {

@@ -63,7 +63,16 @@ constexpr std::int32_t kPushModeKinds[] = {0, 1, 2};
 
 } // namespace
 
-const ObjectClass CPushEffect::kClass{1502, kTransitionKinds};
+const ObjectClass CPushEffect::kClass{.id = 1502,
+                                      .setFlags = kTransitionKinds,
+                                      .name = "CPushEffect",
+                                      .kind = {.flags = 0x800A,
+                                               .command = 35093,
+                                               .nameString = 26819,
+                                               .name = "Push",
+                                               .icon = 5,
+                                               .color1 = 0x9F9EF0,
+                                               .order = 127}};
 
 CPushEffect::CPushEffect() : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {
     DeclareKind(kPushKind, kPushModeKinds);

@@ -176,7 +176,15 @@ bool g_loggedNoKeyOps = false;
 
 } // namespace
 
-const ObjectClass CShatteredEffect::kClass{1510, 0x11808000};
+const ObjectClass CShatteredEffect::kClass{.id = 1510,
+                                           .setFlags = 0x11808000,
+                                           .name = "CShatteredEffect",
+                                           .kind = {.flags = 0x800A,
+                                                    .command = 35101,
+                                                    .name = "ShatteredGlass",
+                                                    .icon = 5,
+                                                    .color1 = 0x9F9EF0,
+                                                    .order = 123}};
 
 CShatteredEffect::CShatteredEffect() {
     InitClass(kClass);

@@ -110,7 +110,16 @@ std::span<const CSwingEffect::Field> CSwingEffect::Declarations() {
     return kFields;
 }
 
-const ObjectClass CSwingEffect::kClass{1504, 0x8000};
+const ObjectClass CSwingEffect::kClass{.id = 1504,
+                                       .setFlags = 0x8000,
+                                       .name = "CSwingEffect",
+                                       .kind = {.flags = 0x8000800A,
+                                                .command = 35095,
+                                                .nameString = 26859,
+                                                .name = "Swing",
+                                                .icon = 5,
+                                                .color1 = 0x9F9EF0,
+                                                .order = 129}};
 
 CSwingEffect::CSwingEffect() : CEffectMember(false) {
     qc::params::ResetDeclared(m_Settings, Declarations());

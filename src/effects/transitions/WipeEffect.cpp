@@ -118,7 +118,16 @@ constexpr std::int32_t kWipeModeKinds[] = {0, 1, 2, 3, 4, 5, 6};
 
 } // namespace
 
-const ObjectClass CWipeEffect::kClass{1501, kTransitionKinds};
+const ObjectClass CWipeEffect::kClass{.id = 1501,
+                                      .setFlags = kTransitionKinds,
+                                      .name = "CWipeEffect",
+                                      .kind = {.flags = 0x800A,
+                                               .command = 35092,
+                                               .nameString = 26919,
+                                               .name = "Wipe",
+                                               .icon = 5,
+                                               .color1 = 0x9F9EF0,
+                                               .order = 126}};
 
 CWipeEffect::CWipeEffect() : CEffectMember(kClass, kTraits, kRows, kLegacySection, kLegacyValues) {
     DeclareKind(kWipeKind, kWipeModeKinds);

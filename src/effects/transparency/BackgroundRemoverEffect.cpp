@@ -97,7 +97,14 @@ std::int32_t Whole(double v) {
 
 } // namespace
 
-const ObjectClass CBackgroundRemoverEffect::kClass{1403};
+const ObjectClass CBackgroundRemoverEffect::kClass{.id = 1403,
+                                                   .name = "CBackgroundRemoverEffect",
+                                                   .kind = {.flags = 0x8000080A,
+                                                            .nameString = 26719,
+                                                            .name = "BackgroundRemover",
+                                                            .icon = 2,
+                                                            .color1 = 0x9DE5FF,
+                                                            .order = 96}};
 
 CBackgroundRemoverEffect::CBackgroundRemoverEffect() {
     DeclareEffect(kRemover);

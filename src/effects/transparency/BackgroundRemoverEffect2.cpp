@@ -287,7 +287,17 @@ std::uint32_t SwapRedBlue(std::uint32_t c) {
 
 } // namespace
 
-const ObjectClass CBackgroundRemoverEffect2::kClass{1405, 0x100000 | 0x800000};
+const ObjectClass CBackgroundRemoverEffect2::kClass{.id = 1405,
+                                                    .setFlags = 0x100000 | 0x800000,
+                                                    .name = "CBackgroundRemoverEffect2",
+                                                    .kind = {.flags = 0x80A,
+                                                             .command = 35028,
+                                                             .nameString = 26719,
+                                                             .name = "BackgroundRemover",
+                                                             .icon = 2,
+                                                             .color1 = 0x9DE5FF,
+                                                             .order = 97},
+                                                    .placement = EffectPlacement::Whole};
 
 CBackgroundRemoverEffect2::CBackgroundRemoverEffect2() {
     InitClass(kClass);

@@ -53,7 +53,17 @@ void ClipToTarget(CBufferedImage& nested, CBufferedImage& target) {
 
 } // namespace
 
-const ObjectClass CClippingEffect::kClass{1408, 0x800000};
+const ObjectClass CClippingEffect::kClass{.id = 1408,
+                                          .setFlags = 0x800000,
+                                          .name = "CClippingEffect",
+                                          .kind = {.flags = 0x80A,
+                                                   .command = 35038,
+                                                   .nameString = 28119,
+                                                   .name = "Clipping",
+                                                   .icon = 2,
+                                                   .color1 = 0x9DE5FF,
+                                                   .order = 100},
+                                          .placement = EffectPlacement::Whole};
 
 CClippingEffect::CClippingEffect() {
     InitClass(kClass);

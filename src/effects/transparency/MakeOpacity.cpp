@@ -27,8 +27,28 @@ CAlphaPullEffect::CAlphaPullEffect(const ObjectClass& objectClass, bool toOpaque
     DeclareEffect(toOpaque ? Declaration(kOpaque) : Declaration(kTransparent));
 }
 
-const ObjectClass CMakeOpaque::kClass{1406, 0x800000};
-const ObjectClass CMakeTransparent::kClass{1407, 0x800000};
+const ObjectClass CMakeOpaque::kClass{.id = 1406,
+                                      .setFlags = 0x800000,
+                                      .name = "CMakeOpaque",
+                                      .kind = {.flags = 0x80A,
+                                               .command = 35036,
+                                               .nameString = 28109,
+                                               .name = "Opacity",
+                                               .icon = 2,
+                                               .color1 = 0x9DE5FF,
+                                               .order = 98},
+                                      .placement = EffectPlacement::Whole};
+const ObjectClass CMakeTransparent::kClass{.id = 1407,
+                                           .setFlags = 0x800000,
+                                           .name = "CMakeTransparent",
+                                           .kind = {.flags = 0x80A,
+                                                    .command = 35037,
+                                                    .nameString = 28108,
+                                                    .name = "Transparency",
+                                                    .icon = 2,
+                                                    .color1 = 0x9DE5FF,
+                                                    .order = 99},
+                                           .placement = EffectPlacement::Whole};
 
 CMakeOpaque::CMakeOpaque() : CEffectMember(kClass, true) {}
 CMakeTransparent::CMakeTransparent() : CEffectMember(kClass, false) {}

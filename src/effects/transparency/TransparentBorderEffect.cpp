@@ -86,7 +86,17 @@ constexpr ParamDeclaration kBorder[] = {
 
 } // namespace
 
-const ObjectClass CTransparentBorderEffect::kClass{1404, 0x800000};
+const ObjectClass CTransparentBorderEffect::kClass{.id = 1404,
+                                                   .setFlags = 0x800000,
+                                                   .name = "CTransparentBorderEffect",
+                                                   .kind = {.flags = 0x80A,
+                                                            .command = 35029,
+                                                            .nameString = 26689,
+                                                            .name = "Border",
+                                                            .icon = 2,
+                                                            .color1 = 0x9DE5FF,
+                                                            .order = 95},
+                                                   .placement = EffectPlacement::Whole};
 
 CTransparentBorderEffect::CTransparentBorderEffect() {
     InitClass(kClass);

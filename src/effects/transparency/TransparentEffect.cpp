@@ -32,7 +32,16 @@ constexpr qc::params::ParamDeclaration kTransparent[] = {
 
 } // namespace
 
-const ObjectClass CTransparentEffect::kClass{1402};
+const ObjectClass CTransparentEffect::kClass{.id = 1402,
+                                             .name = "CTransparentEffect",
+                                             .kind = {.flags = 0x80A,
+                                                      .command = 35027,
+                                                      .nameString = 26659,
+                                                      .name = "Transparent",
+                                                      .icon = 2,
+                                                      .color1 = 0x9DE5FF,
+                                                      .order = 94},
+                                             .placement = EffectPlacement::Whole};
 
 CTransparentEffect::CTransparentEffect() : CTransparentEffect(kClass, 100, 100) {}
 
@@ -51,11 +60,29 @@ CTransparentEffect::~CTransparentEffect() {
     qc::pixel::DeletePrivateSettings(m_Kernel);
 }
 
-const ObjectClass CFadeIn::kClass{1400};
+const ObjectClass CFadeIn::kClass{.id = 1400,
+                                  .name = "CFadeIn",
+                                  .kind = {.flags = 0x80A,
+                                           .command = 35025,
+                                           .nameString = 26979,
+                                           .name = "FadeIn",
+                                           .icon = 2,
+                                           .color1 = 0x9DE5FF,
+                                           .order = 92},
+                                  .placement = EffectPlacement::Start};
 
 CFadeIn::CFadeIn() : CEffectMember(kClass, 0, 100) {}
 
-const ObjectClass CFadeOut::kClass{1401};
+const ObjectClass CFadeOut::kClass{.id = 1401,
+                                   .name = "CFadeOut",
+                                   .kind = {.flags = 0x80A,
+                                            .command = 35026,
+                                            .nameString = 26989,
+                                            .name = "FadeOut",
+                                            .icon = 2,
+                                            .color1 = 0x9DE5FF,
+                                            .order = 93},
+                                   .placement = EffectPlacement::End};
 
 CFadeOut::CFadeOut() : CEffectMember(kClass, 100, 0) {
     SetCreationLinks(1, 1);

@@ -4,8 +4,15 @@ bool ImageHoldsPicture(const CBufferedImage& image) {
     return image.MemoryKind() != qc::pixel::kMemoryNone || image.TextureId() >= 0;
 }
 
+const ObjectClass CBaseEffect::kClass{
+    .id = kClassBaseEffect,
+    .setFlags = kObjEffect,
+    .clearFlags = 0x8000005,
+    .name = "CBaseEffect",
+    .kind = {.flags = 0x80000002, .nameString = 26339, .name = "Effect", .order = 29}};
+
 CBaseEffect::CBaseEffect() {
-    InitClass(kClassBaseEffect, kObjEffect, 0x8000005);
+    InitClass(kClass);
 }
 
 bool CBaseEffect::IsKindOf(std::string_view className) const {

@@ -10,6 +10,7 @@ extern const FMTID FMTID_BaseEffect; // {7B437252-A4B7-4AB3-BAF9-7CAD8AE1EABA}
 
 class CBaseEffect : public CBaseObject {
 public:
+    static const ObjectClass kClass;
     CBaseEffect();
 
     const char* GetRuntimeClassName() const override { return "CBaseEffect"; }

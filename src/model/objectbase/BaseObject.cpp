@@ -31,11 +31,17 @@ void SetLayersMode(bool on) {
 
 // ---- lifetime ----------------------------------------------------------------------------------
 
+const ObjectClass kBaseObjectClass{
+    .id = kClassBaseObject,
+    .setFlags = kObjBaseDefault,
+    .name = "CBaseObject",
+    .kind = {.flags = 0x80000001, .nameString = 26199, .name = "Base", .order = 0}};
+
 CBaseObject::CBaseObject() {
     m_Blending.Mode = IsLayersMode() ? 102 : 100;
     for (auto& busy : m_Busy)
         busy.exchange(false);
-    InitClass(kClassBaseObject, kObjBaseDefault, 0);
+    InitClass(kBaseObjectClass);
     SetStartAndDuration(0, 0);
 }
 
@@ -67,6 +73,13 @@ void CBaseObject::InitClass(int classId, std::uint64_t setBits, std::uint64_t cl
     m_ClassId = classId;
     SetType(qc::base::GetClassDisplayName(classId, true));
     SetKindFlags(setBits, clearBits);
+}
+
+void CBaseObject::InitClass(const ObjectClass& c) {
+    InitClass(c.id, c.setFlags, c.clearFlags);
+    // A class not registered yet (a test's own object) still takes its kind's name.
+    if (!qc::base::FindObjectKind(c.id) && c.kind.name)
+        SetType(c.kind.name);
 }
 
 // ---- class and copies ------------------------------------------------------------------------

@@ -31,6 +31,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/objectkinds/ObjectKinds.h"
 #include "base/tables/EmptyEditGroup.h"
 #include "base/threads/BaseThread.h"
 #include "model/entities/DiagramEntity.h"
@@ -217,15 +218,27 @@ std::int32_t PropertyInteger(const PropertyValue& value);
 using WaveformComputer = bool (*)(IWaveformCache& cache, CBaseObject* object);
 void SetWaveformComputer(WaveformComputer computer);
 
-// A class as its objects and the object factory know it: the class id (its type string comes from
-// the kind table) and the kind flags its objects set and clear. Each object class declares one
-// (`kClass`), its constructor applies it (CBaseObject::InitClass) and its registration reads its
-// id (CObjectFactory::Register<T>).
+// Where the editor puts an effect its command adds: over the whole object, or as a fade at its
+// start or end; None for a class the editor's commands do not add.
+enum class EffectPlacement : std::uint8_t { None, Whole, Start, End };
+
+// A class as its objects, the object factory and the kind table know it, declared once beside the
+// class (`kClass`): the class id, the kind flags its objects set and clear, its class name, its
+// kind (name, command, name string, icon, colours, place in the table) and the editor's placement
+// of a new one. Its constructor applies it (CBaseObject::InitClass) and its registration records
+// it (CObjectFactory::Register<T>). A class the kind table leaves out says so (noKind).
 struct ObjectClass {
     int id = 0;
     std::uint64_t setFlags = 0;
     std::uint64_t clearFlags = 0;
+    const char* name = nullptr;
+    qc::base::ObjectKindFacts kind{};
+    EffectPlacement placement = EffectPlacement::None;
+    bool noKind = false;
 };
+
+// The plain object's declaration.
+extern const ObjectClass kBaseObjectClass;
 
 class CBaseObject : public CDiagramEntity {
 public:
@@ -870,7 +883,7 @@ protected:
     void SetClassId(int id) { m_ClassId = id; }
     // Class id, type string from the kind table, kind flags.
     void InitClass(int classId, std::uint64_t setBits, std::uint64_t clearBits);
-    void InitClass(const ObjectClass& c) { InitClass(c.id, c.setFlags, c.clearFlags); }
+    void InitClass(const ObjectClass& c);
     // The container's unique name from the title, the class key and the type string.
     void AssignUniqueName(const std::string& classKey);
 

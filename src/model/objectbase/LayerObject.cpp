@@ -8,6 +8,13 @@
 const FMTID FMTID_LayerObject = {
     0xCD68EDB9, 0x8857, 0x4448, {0xAE, 0x03, 0x8E, 0x93, 0xAF, 0x5B, 0xCB, 0xAD}};
 
+const ObjectClass CLayerObject::kClass{
+    .id = kClassLayer,
+    .setFlags = kObjHoldsChildren,
+    .clearFlags = kObjCanvas | kObjRectangle,
+    .name = "CLayerObject",
+    .kind = {.flags = 0x80000001, .nameString = 28769, .name = "Layer", .order = 1}};
+
 CLayerObject::CLayerObject() {
     SetBlendingMode(100);
     SetRelativeRect(0, 0, 0, 0);
@@ -18,7 +25,7 @@ CLayerObject::CLayerObject() {
     SetTop(0);
     SetRight(0);
     SetBottom(0);
-    InitClass(kClassLayer, kObjHoldsChildren, kObjCanvas | kObjRectangle);
+    InitClass(kClass);
 }
 
 CLayerObject::~CLayerObject() {

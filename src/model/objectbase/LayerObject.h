@@ -14,6 +14,7 @@ extern const FMTID FMTID_LayerObject; // {CD68EDB9-8857-4448-AE03-8E93AF5BCBAD}
 
 class CLayerObject : public CBaseObject {
 public:
+    static const ObjectClass kClass;
     CLayerObject();
     ~CLayerObject() override;
 

@@ -4,16 +4,29 @@
 
 #include "model/objectbase/LayerObject.h"
 
+// The table is what was declared: this library's classes with their names, the effect base
+// declared but making nothing, and ids nobody declared making nothing either.
 TEST(ObjectFactory, TableAndUnknownIds) {
     RegisterModelObjectClasses();
-    EXPECT_EQ(ObjectClassTable().size(), 165u);
+    EXPECT_STREQ(FindObjectClassName(0), "CBaseObject");
+    EXPECT_STREQ(FindObjectClassName(100), "CLayerObject");
+    EXPECT_STREQ(FindObjectClassName(1000), "CBaseEffect");
+    EXPECT_EQ(FindObjectClassName(3), nullptr);
+    const std::vector<ObjectClassRow> table = ObjectClassTable();
+    ASSERT_GE(table.size(), 3u);
+    for (std::size_t i = 1; i < table.size(); ++i)
+        EXPECT_LT(table[i - 1].ClassId, table[i].ClassId);
     for (int id : {1000, 3, 45, 103, 1005, 2000, 2029, 3002, 4004, -1}) {
         EXPECT_EQ(CreateObjectByClassID(id), nullptr) << id;
         ObjectRef out = ObjectRef::Attach(new CBaseObject());
         CreateObjectByClassIDInto(&out, id);
         EXPECT_FALSE(out) << id;
     }
-    EXPECT_FALSE(CObjectFactory::Instance().Register(1000, [] { return new CBaseObject(); }));
+    // A declaration without a name, or no constructor, registers nothing.
+    static const ObjectClass unnamed{.id = 4005};
+    EXPECT_FALSE(CObjectFactory::Instance().Register(unnamed, [] { return new CBaseObject(); }));
+    EXPECT_FALSE(CObjectFactory::Instance().Register(CLayerObject::kClass, nullptr));
+    EXPECT_FALSE(CObjectFactory::Instance().IsRegistered(4005));
 }
 
 TEST(ObjectFactory, RegisteredIdsCreateTheirClass) {

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "model/objectbase/LayerObject.h"
+#include "model/objectbase/ObjectFactory.h"
 
 TEST(ObjectKindLookups, ObjectFormsEqualClassIdForms) {
+    RegisterModelObjectClasses(); // the layer's kind
     CLayerObject layer;
     EXPECT_EQ(GetObjectKindGroup(&layer), qc::base::GetObjectKindGroupById(100));
     EXPECT_EQ(GetObjectKindIcon(&layer), qc::base::GetObjectKindIcon(100));

@@ -5,7 +5,11 @@
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/win/Log.h"
 
-const ObjectClass CStoredObjectPlaceholder::kClass{kClassStoredPlaceholder, 0, ~std::uint64_t(0)};
+const ObjectClass CStoredObjectPlaceholder::kClass{.id = kClassStoredPlaceholder,
+                                                   .setFlags = 0,
+                                                   .clearFlags = ~std::uint64_t(0),
+                                                   .name = "CStoredObjectPlaceholder",
+                                                   .noKind = true};
 
 CStoredObjectPlaceholder::CStoredObjectPlaceholder(int storedClassId)
     : m_StoredClassId(storedClassId) {

@@ -26,7 +26,12 @@ namespace {
 constexpr std::uint64_t kPointKindSet = 0x20000019;
 } // namespace
 
-const ObjectClass CTrackingPoint::kClass{kClassTrackingPoint, kPointKindSet, kObjRectangle};
+const ObjectClass CTrackingPoint::kClass{
+    .id = kClassTrackingPoint,
+    .setFlags = kPointKindSet,
+    .clearFlags = kObjRectangle,
+    .name = "CTrackingPoint",
+    .kind = {.flags = 0x1, .name = "TrackingPoint", .icon = 30, .color1 = 0x5F5F9F, .order = 23}};
 
 CTrackingPoint::CTrackingPoint() : CTrackingPoint(kClass) {}
 
@@ -126,7 +131,18 @@ bool CTrackingPoint::GetLightAt(int localTime, PointLight* light) const {
     return true;
 }
 
-const ObjectClass CServicePoint::kClass{kClassControlPoint, kPointKindSet, kObjRectangle};
+const ObjectClass CServicePoint::kClass{.id = kClassControlPoint,
+                                        .setFlags = kPointKindSet,
+                                        .clearFlags = kObjRectangle,
+                                        .name = "CServicePoint",
+                                        .kind = {.flags = 0x1,
+                                                 .nameString = 28499,
+                                                 .name = "ShapePoint",
+                                                 .icon = 30,
+                                                 .twoColors = true,
+                                                 .color1 = 0x5F5F9F,
+                                                 .color2 = 0x0FC8FF,
+                                                 .order = 9}};
 
 CServicePoint::CServicePoint() : CTrackingPoint(kClass) {
     SetGridSnapping(false);

@@ -22,7 +22,18 @@ constexpr std::int32_t kMulticamKind = 6;
 
 } // namespace
 
-const ObjectClass CAudioObject::kClass{kClassAudio, 0, kObjCanvas | kObjGroupable};
+const ObjectClass CAudioObject::kClass{.id = kClassAudio,
+                                       .setFlags = 0,
+                                       .clearFlags = kObjCanvas | kObjGroupable,
+                                       .name = "CAudioObject",
+                                       .kind = {.flags = 0x1,
+                                                .nameString = 26259,
+                                                .name = "Audio",
+                                                .icon = 24,
+                                                .twoColors = true,
+                                                .color1 = 0xC0ABD8,
+                                                .color2 = 0xC0ABD8,
+                                                .order = 17}};
 
 CAudioObject::CAudioObject() : CMediaAudioSource(*this, 1) {
     InitClass(kClass);

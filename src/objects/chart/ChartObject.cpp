@@ -153,7 +153,16 @@ void ScaleIntParameter(CBaseParameter* parameter, double scale, bool withKeys) {
     }
 }
 
-const ObjectClass CChartObject::kClass{kClassChart, 4106 | 64, 0};
+const ObjectClass CChartObject::kClass{.id = kClassChart,
+                                       .setFlags = 4106 | 64,
+                                       .clearFlags = 0,
+                                       .name = "CChartObject",
+                                       .kind = {.flags = 0x1,
+                                                .nameString = 27649,
+                                                .name = "Chart",
+                                                .icon = 21,
+                                                .color1 = 0x00BEFF,
+                                                .order = 20}};
 
 CChartObject::CChartObject() {
     const auto rows = ChartFixedRows();

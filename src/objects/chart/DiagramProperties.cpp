@@ -180,7 +180,17 @@ std::vector<ChartLocale> ChartLocales() {
     return LocaleSource() ? LocaleSource()() : std::vector<ChartLocale>{};
 }
 
-const ObjectClass CDiagramProperties::kClass{kClassDiagram, 0x804, 0};
+const ObjectClass CDiagramProperties::kClass{.id = kClassDiagram,
+                                             .setFlags = 0x804,
+                                             .clearFlags = 0,
+                                             .name = "CDiagramProperties",
+                                             .kind = {.flags = 0x41,
+                                                      .command = 35300,
+                                                      .nameString = 27709,
+                                                      .name = "Diagram",
+                                                      .icon = 8,
+                                                      .color1 = 0x00BEFF,
+                                                      .order = 27}};
 
 CDiagramProperties::CDiagramProperties() {
     DeclareParameters(diagramrows::kDiagramHead);

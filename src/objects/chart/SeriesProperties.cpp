@@ -72,7 +72,17 @@ int IndexOf(const CBaseObject& object, std::string_view key) {
 
 } // namespace
 
-const ObjectClass CSeriesProperties::kClass{kClassSeries, 2048, 0};
+const ObjectClass CSeriesProperties::kClass{.id = kClassSeries,
+                                            .setFlags = 2048,
+                                            .clearFlags = 0,
+                                            .name = "CSeriesProperties",
+                                            .kind = {.flags = 0x41,
+                                                     .command = 35301,
+                                                     .nameString = 27869,
+                                                     .name = "Series",
+                                                     .icon = 9,
+                                                     .color1 = 0x00BEFF,
+                                                     .order = 28}};
 
 CSeriesProperties::CSeriesProperties() {
     (void)BuildChartRows(*this, seriesrows::kSeriesRows, "", nullptr, {});

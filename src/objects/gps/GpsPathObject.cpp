@@ -91,7 +91,12 @@ MapApiKeyList ParseApiKeys(const std::string& text) {
     return keys;
 }
 
-const ObjectClass CGPSPathObject::kClass{kClassGpsPath, 0x10001C0, 0x20000};
+const ObjectClass CGPSPathObject::kClass{
+    .id = kClassGpsPath,
+    .setFlags = 0x10001C0,
+    .clearFlags = 0x20000,
+    .name = "CGPSPathObject",
+    .kind = {.flags = 0x1, .name = "GPSPath", .icon = 35, .color1 = 0x5F5F9F, .order = 24}};
 
 CGPSPathObject::CGPSPathObject() {
     InitClass(kClass);

@@ -75,7 +75,16 @@ std::shared_ptr<IImageCroppingEditor> GetImageCroppingEditor() {
     return CroppingEditor();
 }
 
-const ObjectClass CImageObject::kClass{kClassImage, kImageKindFlags, 0};
+const ObjectClass CImageObject::kClass{.id = kClassImage,
+                                       .setFlags = kImageKindFlags,
+                                       .clearFlags = 0,
+                                       .name = "CImageObject",
+                                       .kind = {.flags = 0x1,
+                                                .nameString = 26229,
+                                                .name = "Image",
+                                                .icon = 23,
+                                                .color1 = 0xE1A6BA,
+                                                .order = 16}};
 
 CImageObject::CImageObject() {
     InitClass(kClass);

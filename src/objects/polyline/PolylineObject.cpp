@@ -113,7 +113,12 @@ IPolylineGradientEditor* GetPolylineGradientEditor() {
     return g_GradientEditor;
 }
 
-const ObjectClass CPolylineObject::kClass{kClassPolyline, kPolylineKindFlag, 0};
+const ObjectClass CPolylineObject::kClass{
+    .id = kClassPolyline,
+    .setFlags = kPolylineKindFlag,
+    .clearFlags = 0,
+    .name = "CPolylineObject",
+    .kind = {.flags = 0x1, .name = "CurveLine", .icon = 38, .color1 = 0x8080A8, .order = 8}};
 
 CPolylineObject::CPolylineObject() {
     InitClass(kClass);

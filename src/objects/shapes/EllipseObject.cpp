@@ -8,7 +8,16 @@
 #include "storage/keyed/StorageReader.h"
 #include "storage/keyed/StorageWriter.h"
 
-const ObjectClass CEllipseObject::kClass{kClassEllipse, 64, 0};
+const ObjectClass CEllipseObject::kClass{.id = kClassEllipse,
+                                         .setFlags = 64,
+                                         .clearFlags = 0,
+                                         .name = "CEllipseObject",
+                                         .kind = {.flags = 0x1,
+                                                  .nameString = 26219,
+                                                  .name = "Ellipse",
+                                                  .icon = 16,
+                                                  .color1 = 0xA880A8,
+                                                  .order = 6}};
 
 CEllipseObject::CEllipseObject() {
     InitClass(kClass);

@@ -202,7 +202,16 @@ bool StartsSubShape(const CServicePoint* p) {
 
 } // namespace
 
-const ObjectClass CFreeShapeObject::kClass{kClassFreeShape, 64, 0};
+const ObjectClass CFreeShapeObject::kClass{.id = kClassFreeShape,
+                                           .setFlags = 64,
+                                           .clearFlags = 0,
+                                           .name = "CFreeShapeObject",
+                                           .kind = {.flags = 0x1,
+                                                    .nameString = 28489,
+                                                    .name = "FreeShape",
+                                                    .icon = 29,
+                                                    .color1 = 0x8080A8,
+                                                    .order = 7}};
 
 CFreeShapeObject::CFreeShapeObject() {
     InitClass(kClass);

@@ -26,7 +26,16 @@ constexpr std::int64_t kWhole = 4096;
 constexpr std::uint32_t kRedrawnImage = 4;
 } // namespace
 
-const ObjectClass CLineObject::kClass{kClassLine, 0x100A, 0};
+const ObjectClass CLineObject::kClass{.id = kClassLine,
+                                      .setFlags = 0x100A,
+                                      .clearFlags = 0,
+                                      .name = "CLineObject",
+                                      .kind = {.flags = 0x1,
+                                               .nameString = 26239,
+                                               .name = "Line",
+                                               .icon = 14,
+                                               .color1 = 0xA88080,
+                                               .order = 4}};
 
 CLineObject::CLineObject() {
     InitClass(kClass);

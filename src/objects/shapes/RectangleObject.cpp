@@ -38,7 +38,16 @@ int32_t Scaled(int32_t v, double factor) {
 
 } // namespace
 
-const ObjectClass CRectangleObject::kClass{kClassRectangle, 64, 0};
+const ObjectClass CRectangleObject::kClass{.id = kClassRectangle,
+                                           .setFlags = 64,
+                                           .clearFlags = 0,
+                                           .name = "CRectangleObject",
+                                           .kind = {.flags = 0x1,
+                                                    .nameString = 26249,
+                                                    .name = "Rectangle",
+                                                    .icon = 15,
+                                                    .color1 = 0x8080A8,
+                                                    .order = 5}};
 
 CRectangleObject::CRectangleObject() {
     InitClass(kClass);

@@ -114,7 +114,16 @@ bool PlaceCopy(DuplicateSource& source, CBaseObject* copy) {
 
 } // namespace
 
-const ObjectClass CDuplicateObject::kClass{kClassDuplicate, kDuplicateKindFlags, 0};
+const ObjectClass CDuplicateObject::kClass{.id = kClassDuplicate,
+                                           .setFlags = kDuplicateKindFlags,
+                                           .clearFlags = 0,
+                                           .name = "CDuplicateObject",
+                                           .kind = {.flags = 0x1,
+                                                    .nameString = 26209,
+                                                    .name = "Duplicate",
+                                                    .icon = 13,
+                                                    .color1 = 0xFFDABC,
+                                                    .order = 3}};
 
 CDuplicateObject::CDuplicateObject() {
     InitClass(kClass);

@@ -1,6 +1,7 @@
 #include "objects/sprite/ProtectedSpriteObject.h"
 
-const ObjectClass CProtectedSpriteObject::kClass{kClassProtectedSprite};
+const ObjectClass CProtectedSpriteObject::kClass{
+    .id = kClassProtectedSprite, .name = "CProtectedSpriteObject", .noKind = true};
 
 CProtectedSpriteObject::CProtectedSpriteObject() {
     SetClassId(kClass.id);

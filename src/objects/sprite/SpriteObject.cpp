@@ -53,7 +53,16 @@ std::uint32_t Argb(std::uint32_t colorref, std::int32_t alpha) {
 
 } // namespace
 
-const ObjectClass CSpriteObject::kClass{kClassSprite, kSpriteKindFlags, 0};
+const ObjectClass CSpriteObject::kClass{.id = kClassSprite,
+                                        .setFlags = kSpriteKindFlags,
+                                        .clearFlags = 0,
+                                        .name = "CSpriteObject",
+                                        .kind = {.flags = 0x1,
+                                                 .nameString = 26269,
+                                                 .name = "Sprite",
+                                                 .icon = 12,
+                                                 .color1 = 0xB4BF9A,
+                                                 .order = 2}};
 
 CSpriteObject::CSpriteObject() {
     InitClass(kClass);

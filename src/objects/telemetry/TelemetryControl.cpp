@@ -190,7 +190,12 @@ std::array<double, 2> BuildGpxSeries(const qc::formats::TelemetrySegment& list, 
     return range;
 }
 
-const ObjectClass CTelemetryControl::kClass{kClassTelemetryControl, 0x1000040, 0};
+const ObjectClass CTelemetryControl::kClass{
+    .id = kClassTelemetryControl,
+    .setFlags = 0x1000040,
+    .clearFlags = 0,
+    .name = "CTelemetryControl",
+    .kind = {.flags = 0x1, .name = "TelemetryWidget", .icon = 36, .color1 = 0x5F5F9F, .order = 25}};
 
 CTelemetryControl::CTelemetryControl() {
     InitClass(kClass);

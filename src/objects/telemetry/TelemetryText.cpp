@@ -114,7 +114,12 @@ constexpr const char* kCurveRows[] = {"Text_BindTo",   "Text_BindToMode", "Text_
 
 } // namespace
 
-const ObjectClass CTelemetryTextObject::kClass{kClassTelemetryText, 0x1000040, 0};
+const ObjectClass CTelemetryTextObject::kClass{
+    .id = kClassTelemetryText,
+    .setFlags = 0x1000040,
+    .clearFlags = 0,
+    .name = "CTelemetryTextObject",
+    .kind = {.flags = 0x1, .name = "TelemetryText", .icon = 37, .color1 = 0x5F5F9F, .order = 26}};
 
 CTelemetryTextObject::CTelemetryTextObject() {
     m_autoSize = 0;

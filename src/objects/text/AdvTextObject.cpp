@@ -64,7 +64,16 @@ const TextObjectServices& GetTextObjectServices() {
     return Services();
 }
 
-const ObjectClass CAdvTextObject::kClass{kClassRichText, kAdvTextKindFlags, 0};
+const ObjectClass CAdvTextObject::kClass{.id = kClassRichText,
+                                         .setFlags = kAdvTextKindFlags,
+                                         .clearFlags = 0,
+                                         .name = "CAdvTextObject",
+                                         .kind = {.flags = 0x1,
+                                                  .nameString = 26309,
+                                                  .name = "Text",
+                                                  .icon = 17,
+                                                  .color1 = 0x9FCDBD,
+                                                  .order = 11}};
 
 CAdvTextObject::CAdvTextObject() {
     InitClass(kClass);

@@ -303,7 +303,16 @@ int FramesOfSetting(int i, double ms, double fps) {
 
 } // namespace
 
-const ObjectClass CCounterObject::kClass{kClassCounterText, 0x40, 0};
+const ObjectClass CCounterObject::kClass{.id = kClassCounterText,
+                                         .setFlags = 0x40,
+                                         .clearFlags = 0,
+                                         .name = "CCounterObject",
+                                         .kind = {.flags = 0x1,
+                                                  .nameString = 28319,
+                                                  .name = "Counter",
+                                                  .icon = 27,
+                                                  .color1 = 0x9FCDBD,
+                                                  .order = 14}};
 
 CCounterObject::CCounterObject() {
     m_autoSize = 0;

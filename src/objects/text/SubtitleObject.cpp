@@ -95,8 +95,16 @@ int SubtitleEncodingOfCodePage(int codePage) {
     return codePage == 1200 ? 2 : 0;
 }
 
-const ObjectClass CSubtitleObject::kClass{kClassSubtitleObject,
-                                          kPlainTextKindFlags | kObjAcceptsTransforms, 0};
+const ObjectClass CSubtitleObject::kClass{.id = kClassSubtitleObject,
+                                          .setFlags = kPlainTextKindFlags | kObjAcceptsTransforms,
+                                          .clearFlags = 0,
+                                          .name = "CSubtitleObject",
+                                          .kind = {.flags = 0x1,
+                                                   .nameString = 28009,
+                                                   .name = "Subtitles",
+                                                   .icon = 18,
+                                                   .color1 = 0x9FCDBD,
+                                                   .order = 12}};
 
 CSubtitleObject::CSubtitleObject() {
     InitClass(kClass);

@@ -83,8 +83,16 @@ text::StringFormat FormatOf(const CTextObject& o) {
 
 } // namespace
 
-const ObjectClass CTextObject::kClass{kClassPlainText, kPlainTextKindFlags | kObjAcceptsTransforms,
-                                      0};
+const ObjectClass CTextObject::kClass{.id = kClassPlainText,
+                                      .setFlags = kPlainTextKindFlags | kObjAcceptsTransforms,
+                                      .clearFlags = 0,
+                                      .name = "CTextObject",
+                                      .kind = {.flags = 0x80000001,
+                                               .nameString = 26309,
+                                               .name = "Text",
+                                               .icon = 17,
+                                               .color1 = 0x9FCDBD,
+                                               .order = 10}};
 
 CTextObject::CTextObject() {
     InitClass(kClass);

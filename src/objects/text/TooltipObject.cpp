@@ -114,7 +114,16 @@ CalloutGeometry CalloutGeometryOf(int type) {
     return g;
 }
 
-const ObjectClass CTooltipObject::kClass{kClassCallout, kObjAcceptsTransforms, 0};
+const ObjectClass CTooltipObject::kClass{.id = kClassCallout,
+                                         .setFlags = kObjAcceptsTransforms,
+                                         .clearFlags = 0,
+                                         .name = "CTooltipObject",
+                                         .kind = {.flags = 0x1,
+                                                  .nameString = 26319,
+                                                  .name = "Tooltip",
+                                                  .icon = 19,
+                                                  .color1 = 0xC2E1E1,
+                                                  .order = 13}};
 
 CTooltipObject::CTooltipObject() {
     m_textColor = 0;

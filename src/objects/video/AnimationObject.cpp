@@ -37,7 +37,16 @@ std::shared_ptr<IAnimationEditor> GetAnimationEditor() {
     return Editor();
 }
 
-const ObjectClass CAnimationObject::kClass{kClassAnimation, 0, kClearedKindBits};
+const ObjectClass CAnimationObject::kClass{.id = kClassAnimation,
+                                           .setFlags = 0,
+                                           .clearFlags = kClearedKindBits,
+                                           .name = "CAnimationObject",
+                                           .kind = {.flags = 0x1,
+                                                    .nameString = 27269,
+                                                    .name = "Animation",
+                                                    .icon = 22,
+                                                    .color1 = 0xE2A7A2,
+                                                    .order = 19}};
 
 CAnimationObject::CAnimationObject() {
     InitClass(kClass);

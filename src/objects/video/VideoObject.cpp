@@ -79,7 +79,16 @@ HRESULT CPreReadSource::Seek(std::int32_t stream, std::int32_t flags, double pos
     return m_Source ? m_Source->Seek(stream, flags, positionMs) : E_POINTER;
 }
 
-const ObjectClass CVideoObject::kClass{kClassVideo, kVideoKindFlags, 0};
+const ObjectClass CVideoObject::kClass{.id = kClassVideo,
+                                       .setFlags = kVideoKindFlags,
+                                       .clearFlags = 0,
+                                       .name = "CVideoObject",
+                                       .kind = {.flags = 0x1,
+                                                .nameString = 26329,
+                                                .name = "Video",
+                                                .icon = 25,
+                                                .color1 = 0xE4A88A,
+                                                .order = 18}};
 
 CVideoObject::CVideoObject() {
     InitClass(kClass);

@@ -130,7 +130,14 @@ const AbstractionPreset* FindPreset(std::int32_t value) {
 
 } // namespace
 
-const ObjectClass CAudioAbstractionObject::kClass{kClassAbstraction};
+const ObjectClass CAudioAbstractionObject::kClass{.id = kClassAbstraction,
+                                                  .name = "CAudioAbstractionObject",
+                                                  .kind = {.flags = 0x1,
+                                                           .nameString = 28629,
+                                                           .name = "AudioAbstraction",
+                                                           .icon = 32,
+                                                           .color1 = 0xE4A88A,
+                                                           .order = 22}};
 
 CAudioAbstractionObject::CAudioAbstractionObject() {
     InitClass(kClass);

@@ -61,7 +61,14 @@ std::uint32_t WithAlpha(std::uint32_t colour, int alpha) {
 
 } // namespace
 
-const ObjectClass CAudioSpectrumObject::kClass{kClassSpectrum};
+const ObjectClass CAudioSpectrumObject::kClass{.id = kClassSpectrum,
+                                               .name = "CAudioSpectrumObject",
+                                               .kind = {.flags = 0x1,
+                                                        .nameString = 28619,
+                                                        .name = "AudioSpectrum",
+                                                        .icon = 31,
+                                                        .color1 = 0xE4A88A,
+                                                        .order = 21}};
 
 CAudioSpectrumObject::CAudioSpectrumObject() {
     InitClass(kClass);

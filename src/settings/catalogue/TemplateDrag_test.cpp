@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/transitions/TransitionEffect.h"
+#include "effects/transparency/TransparencyRegistration.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/shapes/RectangleObject.h"
+#include "objects/text/TextRegistration.h"
+#include "objects/video/VideoRegistration.h"
+
 namespace {
 
 using namespace qc::catalogue;
@@ -10,6 +17,13 @@ constexpr int kRectangle = 11, kVideo = 33, kText = 36, kWipe = 1501, kFadeIn = 
 
 // What a template is to a drop, by its type and the class its catalogue entry names.
 TEST(TemplateDrag, TheRoleFollowsTheTypeAndTheClass) {
+    // The kinds come with their classes.
+    CObjectFactory& factory = CObjectFactory::Instance();
+    RegisterTransitionEffectClasses(factory);
+    RegisterTransparencyEffectClasses(factory);
+    RegisterShapeObjectClasses(factory);
+    RegisterTextObjectClasses(factory);
+    RegisterVideoObjectClasses(factory);
     struct Case {
         const char* name;
         int type;

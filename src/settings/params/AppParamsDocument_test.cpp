@@ -22,6 +22,10 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     p.LastUpdate2 = 99;
     p.ProxyPassword = "secret";
     p.RunningCounter = 7;
+    // A kind as a class's registration records it.
+    constexpr std::int32_t kKind = 9033;
+    ASSERT_TRUE(base::RegisterObjectKind(
+        kKind, {.flags = 0x1, .name = "Clip", .color1 = 0xE4A88A, .order = kKind}));
     auto doc = media::CreatePropertyBag();
     settings::SaveParametersToStorage(*doc);
     EXPECT_FALSE(doc->Exists("ProxyPassword"));
@@ -31,7 +35,7 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     EXPECT_EQ(shown.Type(), media::ValueType::Bool);
     media::Ref<media::IPropertyBag> colors;
     ASSERT_GE(doc->GetChild("Colors", 0, media::kChildElement, colors), 0);
-    EXPECT_EQ(colors->GetCount("Color"), 166); // one per object kind
+    EXPECT_EQ(colors->GetCount("Color"), base::GetObjectKindCount()); // one per object kind
 
     const std::string path = (qc::test::TestRoot() / "a.settings").string();
     ASSERT_GE(doc->SaveToFile(path), 0);
@@ -56,9 +60,9 @@ TEST(AppParamsDocumentTest, DocumentRoundTripWithoutSecrets) {
     EXPECT_FALSE(settings::LoadParametersFromXML((qc::test::TestRoot() / "none.xml").string()));
 
     // Resetting restores the kinds' colours as well.
-    base::FindObjectKind(33)->Color1 = 1;
+    base::FindObjectKind(kKind)->Color1 = 1;
     settings::ResetAppParameters();
-    EXPECT_EQ(base::FindObjectKind(33)->Color1, base::FindObjectKind(33)->DefaultColor1);
+    EXPECT_EQ(base::FindObjectKind(kKind)->Color1, base::FindObjectKind(kKind)->DefaultColor1);
 }
 
 } // namespace

@@ -1,13 +1,16 @@
 #pragma once
 // The object editor's effect commands in object mode: which command makes which effect class and
-// where the new effect is placed in time, which command ranges the dialog handles and which it
-// shows disabled.
+// where the new effect is placed in time (each class declares both beside it and its
+// registration records them), which command ranges the dialog handles and which it shows
+// disabled.
 
 #include <optional>
 
+#include "model/objectbase/BaseObject.h"
+
 namespace qc::ui {
 
-enum class EffectPlacement { Whole, Start, End };
+using EffectPlacement = ::EffectPlacement;
 
 struct EffectCommand {
     unsigned command;
@@ -15,7 +18,7 @@ struct EffectCommand {
     EffectPlacement placement;
 };
 
-// The row of a command (the table's class 1403 row has command 0 and is never found).
+// The registered class a command adds with the editor's placement, or none.
 std::optional<EffectCommand> FindEffectCommand(unsigned command);
 // The command ranges the dialog handles (and always enables).
 bool IsHandledEffectCommand(unsigned command);

@@ -4,15 +4,27 @@
 
 #include "ui/dialogs/ObjectEditorEffects.h"
 
+#include "audio/effects/AudioEffectRegistration.h"
+#include "effects/color/ColorRegistration.h"
+#include "effects/light/LightRegistration.h"
+#include "effects/transparency/TransparencyRegistration.h"
+#include "model/objectbase/ObjectFactory.h"
+
 namespace qc::ui {
 namespace {
 
+// The commands are the registered classes' own: each effect declares its command and placement.
 TEST(ObjectEditorEffects, TableRangesAndTiming) {
+    CObjectFactory& factory = CObjectFactory::Instance();
+    RegisterTransparencyEffectClasses(factory);
+    RegisterColorEffectClasses(factory);
+    RegisterLightEffectClasses(factory);
+    RegisterAudioEffectClasses(factory);
     ASSERT_TRUE(FindEffectCommand(35025));
     EXPECT_EQ(FindEffectCommand(35025)->classId, 1400);
     EXPECT_EQ(FindEffectCommand(35502)->placement, EffectPlacement::End);
     EXPECT_EQ(FindEffectCommand(35354)->classId, 1124); // colour twist
-    EXPECT_FALSE(FindEffectCommand(0));                 // the 1403 row is never chosen
+    EXPECT_FALSE(FindEffectCommand(0));                 // no command adds the first remover
     EXPECT_FALSE(FindEffectCommand(35357));             // "Color grading": handled, no effect
     EXPECT_TRUE(IsHandledEffectCommand(35357));
     // "Lens flare" has a row but no handled range: it adds nothing.

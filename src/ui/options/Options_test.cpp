@@ -8,6 +8,9 @@
 
 #include "base/langstrings/LanguageManager.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/color/ColorRegistration.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/audio/AudioObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/PaintCanvas.h"
@@ -28,6 +31,10 @@ namespace fs = std::filesystem;
 
 struct OptionsTest : ::testing::Test {
     void SetUp() override {
+        // Kinds come with their classes: the colour effects (one colour each, the adjustments'
+        // group) and the audio object (two colours).
+        RegisterColorEffectClasses(CObjectFactory::Instance());
+        RegisterAudioObjectClass();
         settings::GetAppParameterEntries();
         settings::ResetAppParameters();
         if (base::CLanguageManager::Instance().GetMessageSettingsCount() == 0)

@@ -472,7 +472,8 @@ TEST(RibbonGalleries, ObjectAndEffectMenus) {
     wk::CommandBar other(&f.bars, 0, "");
     EXPECT_EQ(other.Add(wk::ControlPopup, 0, "Telemetry")->GetID(), 0u);
 
-    // Every effect command of the effect menus is the object-kind table's id of that effect.
+    // The effect menus load with their effect commands (that each adds a registered effect of the
+    // menu's kind is checked beside the registrations, in ProgramKindTable_test).
     int effects = 0;
     for (UINT menuId : {22071u, 22072u}) {
         auto menu = LoadMenuResource(menuId);
@@ -488,7 +489,6 @@ TEST(RibbonGalleries, ObjectAndEffectMenus) {
                 if (id == 0 || id == 0xFFFFFFFF || id == 22260 || id == 35504)
                     continue;
                 ++effects;
-                EXPECT_NE(base::FindObjectKindByCommand(std::int32_t(id)), nullptr) << id;
             }
         };
         walk(*menu);

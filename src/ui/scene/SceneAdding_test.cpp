@@ -6,7 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/effects/AudioEffectRegistration.h"
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/color/ColorRegistration.h"
+#include "effects/geometry/GeometryRegistration.h"
+#include "effects/transparency/TransparencyRegistration.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "model/objectbase/TrackingPoint.h"
 #include "model/params/ParameterFont.h"
@@ -203,6 +208,12 @@ struct AddingFixture : ::testing::Test {
     settings::AppParams saved = settings::GetAppParams();
 
     void SetUp() override {
+        // The effects the commands add are the registered classes (their kinds name the commands);
+        // the objects are doubles.
+        RegisterAudioEffectClasses(CObjectFactory::Instance());
+        RegisterColorEffectClasses(CObjectFactory::Instance());
+        RegisterGeometryEffectClasses(CObjectFactory::Instance());
+        RegisterTransparencyEffectClasses(CObjectFactory::Instance());
         objtest::RegisterTestObjectClasses();
         for (auto [id, kinds] :
              {std::pair<int, std::uint64_t>{31, 0x41}, {32, 0x8000025}, {33, 0x8020065}})

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "effects/transitions/TransitionEffect.h"
+#include "model/objectbase/ObjectFactory.h"
+#include "objects/text/TextRegistration.h"
 #include "platform/window/core/DataExchange.h"
 
 namespace {
@@ -28,6 +31,9 @@ struct Catalogue {
 };
 
 TEST(TemplateDropPort, TheDropsDataNamesTheDraggedTemplates) {
+    // The kinds come with their classes.
+    RegisterTransitionEffectClasses(CObjectFactory::Instance());
+    RegisterTextObjectClasses(CObjectFactory::Instance());
     Catalogue c;
     c.Add("W", catalogue::kTemplateTypeTransition, -1);
     c.Add("T", catalogue::kTemplateTypeEffect, kText);

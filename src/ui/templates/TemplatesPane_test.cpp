@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "TestEnvironment.h"
+#include "effects/transitions/TransitionEffect.h"
 #include "model/editorcontext/EditorContext.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/project/Project.h"
 #include "platform/registry/Profile.h"
 #include "platform/window/core/CommonDialogs.h"
@@ -227,6 +229,7 @@ std::string Names(const std::vector<TemplateRef>& nodes) {
 class TemplatesPaneTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        RegisterTransitionEffectClasses(CObjectFactory::Instance()); // the class names searched
         h.SetDpi(96);
         auto& p = settings::GetAppParams();
         p.FilterTemplatesByType = 0;

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "base/objectkinds/ObjectKinds.h"
+#include "effects/movement/MovePointEffect.h"
 #include "model/filedesc/DstFileDesc.h"
+#include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectTestDoubles.h"
 #include "objects/video/VideoObject.h"
 #include "objects/video/VideoObjectHost.h"
@@ -76,6 +78,7 @@ TEST(MyReportRecord, ClipBlocksFollowTheRunningPreviousEnd) {
 }
 
 TEST(MyReportRecord, MovementPathRowHoldsKeysOnly) {
+    CObjectFactory::Instance().Declare<qc::effects::CMovePointEffect>(); // its kind's colours
     using qc::objtest::CTestMoveEffectEx;
     using qc::objtest::CTestMovePoint;
     CVideoObjectHost host;
