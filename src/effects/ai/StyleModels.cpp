@@ -61,36 +61,6 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Copies the file at from into fd from its start; false when a read or a write failed.
-bool CopyInto(const std::string& from, int out) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    bool ok = true;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        for (ssize_t done = 0; ok && done < n;) {
-            const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            ok = w > 0;
-            if (ok)
-                done += w;
-        }
-        if (!ok)
-            break;
-    }
-    ::close(in);
-    return ok;
-}
-
 } // namespace
 
 static std::string& ModelsFolderOverride() {
@@ -270,9 +240,12 @@ bool MoveFileChecked(const std::string& from, const std::string& to, const std::
         QC_LOG_WARNING("%s", opened.message.c_str());
         return false;
     }
-    if (!CopyInto(from, save.Fd()) ||
-        !SameText(qc::hashes::GetFileMD5(save.TemporaryPath(), true), md5))
+    if (const qc::fsutil::FileResult copied = qc::fsutil::CopyFileInto(from, save.Fd()); !copied) {
+        QC_LOG_WARNING("%s", copied.message.c_str());
         return false; // the save's temporary file goes with it
+    }
+    if (!SameText(qc::hashes::GetFileMD5(save.TemporaryPath(), true), md5))
+        return false;
     if (const qc::fsutil::FileResult committed = save.Commit(); !committed) {
         QC_LOG_WARNING("%s", committed.message.c_str());
         return false;

@@ -69,27 +69,17 @@ void RemoveUnlocked(const std::string& path) {
 
 // Copies a file with its owner, group and permission bits and flushes the copy.
 bool CopyFileSynced(const std::string& from, const std::string& to) {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
     struct stat st {};
-    ::fstat(in, &st);
+    if (::stat(from.c_str(), &st) != 0)
+        return false;
     const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     bool ok = out >= 0;
     if (ok)
         (void)qc::fsutil::KeepOwnerAndMode(out, st.st_uid, st.st_gid, st.st_mode & 07777, to);
-    char buffer[1 << 16];
-    for (ssize_t n; ok && (n = ::read(in, buffer, sizeof buffer)) != 0;) {
-        if (n < 0) {
-            ok = errno == EINTR;
-            continue;
-        }
-        ok = ::write(out, buffer, std::size_t(n)) == n;
-    }
+    ok = ok && qc::fsutil::CopyFileInto(from, out);
     ok = ok && ::fsync(out) == 0;
     if (out >= 0)
         ok = ::close(out) == 0 && ok;
-    ::close(in);
     if (!ok)
         ::unlink(to.c_str());
     return ok;

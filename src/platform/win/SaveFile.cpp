@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -426,6 +427,36 @@ FileResult SaveFileAtomically(const std::string& path, std::string_view bytes) {
     if (FileResult written = save.Write(bytes); !written)
         return written;
     return save.Commit();
+}
+
+FileResult CopyFileInto(const std::string& from, int out) {
+    CFileHandle in;
+    if (FileResult opened =
+            OpenRegularFile(from, {std::numeric_limits<std::uint64_t>::max(), "file"}, in);
+        !opened)
+        return opened;
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return {FileRefusal::kReadFailed, errno,
+                    from + ": cannot be read: " + ErrorText(errno)};
+        if (n == 0)
+            return {};
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buffer + done, std::size_t(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                const int error = w < 0 ? errno : EIO;
+                return {FileRefusal::kCannotOpen, error,
+                        from + ": cannot be copied: " + ErrorText(error)};
+            }
+            done += w;
+        }
+    }
 }
 
 } // namespace qc::fsutil

@@ -111,4 +111,10 @@ FileResult CommitTemporaryFile(const std::string& temporary, const std::string& 
 // Replaces the file at path by bytes through a CSaveFile.
 FileResult SaveFileAtomically(const std::string& path, std::string_view bytes);
 
+// Copies all of the regular file at from into the open file out (a save's Fd(), or a file the
+// caller made), from out's current position; reads and writes cut short by a signal go on. A
+// source that is missing or no regular file, or a read or a write that fails, is refused with its
+// message; what was written by then stays in out for the caller to discard.
+FileResult CopyFileInto(const std::string& from, int out);
+
 } // namespace qc::fsutil

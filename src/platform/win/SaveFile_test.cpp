@@ -306,3 +306,48 @@ TEST(SaveFile, TheStartUpSweepRemovesWhatKilledWritesLeft) {
         ::close(fd);
     EXPECT_EQ(SweepLeftTemporaries((top / "missing").string(), 3), 0);
 }
+
+// The one copy the writers share: all of a file longer than one buffer arrives behind what out
+// held; a missing source, a FIFO (which would wait for a writer) and a full disk are refused with
+// the path in the message.
+TEST(SaveFile, CopiesAFileIntoAnOpenFile) {
+    const fs::path dir = Folder("copy-into");
+    std::string bytes(200000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 251);
+    const std::string from = (dir / "from.bin").string();
+    ASSERT_TRUE(SaveFileAtomically(from, bytes));
+
+    CSaveFile save;
+    ASSERT_TRUE(save.Open((dir / "to.bin").string()));
+    ASSERT_TRUE(save.Write("head"));
+    ASSERT_TRUE(CopyFileInto(from, save.Fd()));
+    ASSERT_TRUE(save.Commit());
+    std::string copied;
+    ASSERT_TRUE(ReadRegularFile((dir / "to.bin").string(), {1 << 20, "copy"}, copied));
+    EXPECT_EQ(copied, "head" + bytes);
+
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    struct Case {
+        std::string from;
+        int out;
+        FileRefusal refusal;
+    } cases[] = {
+        {(dir / "missing.bin").string(), full, FileRefusal::kCannotOpen},
+        {fifo, full, FileRefusal::kNotRegular},
+        {from, full, FileRefusal::kCannotOpen}, // ENOSPC on the write
+    };
+    for (const Case& c : cases) {
+        const FileResult result = CopyFileInto(c.from, c.out);
+        EXPECT_EQ(result.refusal, c.refusal) << c.from;
+        EXPECT_NE(result.message.find(c.from), std::string::npos) << result.message;
+    }
+    const FileResult onFull = CopyFileInto(from, full);
+    EXPECT_EQ(onFull.error, ENOSPC);
+    EXPECT_NE(onFull.message.find("no space left on the disk"), std::string::npos)
+        << onFull.message;
+    ::close(full);
+}

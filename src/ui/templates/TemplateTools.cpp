@@ -65,26 +65,7 @@ bool CopyOver(const std::string& from, const fs::path& to) {
     qc::fsutil::CSaveFile save;
     if (Refused(save.Open(to.string())))
         return false;
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0)
-        return false;
-    bool ok = true;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (Refused(save.Write(std::string_view(buffer, std::size_t(n))))) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(in);
-    return ok && !Refused(save.Commit());
+    return !Refused(qc::fsutil::CopyFileInto(from, save.Fd())) && !Refused(save.Commit());
 }
 
 // Writes text in place of the file: a failed write leaves the old one.
