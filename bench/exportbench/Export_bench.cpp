@@ -13,7 +13,7 @@
 // are ten seconds long and loop in longer exports. The project's sound is silence.
 //
 //   exportbench [--cpus=A,B] [--runs=N] [--long_seconds=N] [--clip_gop=N] [--layers=N]
-//               [--keep_dir=DIR] [--qcexport=PATH] [Google Benchmark options]
+//               [--size=WxH] [--keep_dir=DIR] [--qcexport=PATH] [Google Benchmark options]
 //
 // --cpus: the CPUs of both exports (default: the last two this program may use);
 // --runs: the rounds of the alternating runs (default 1);
@@ -25,6 +25,8 @@
 // once more as a second sample of that anchor);
 // --long_seconds: also exports N seconds (600 for ten minutes) and compares its peak memory;
 // --qcexport: the export program to measure (default: this build's);
+// --size: WxH of the project and both clips (default 1920x1080; 3840x2160 for 4K), the upper
+// object at half that size and a quarter in (plus a quarter and a half pixel's fraction);
 // --keep_dir: makes the clips, projects and outputs in DIR and keeps them.
 #include <benchmark/benchmark.h>
 
@@ -57,7 +59,7 @@ using qc::bench::MeasuredRun;
 using qc::bench::RunOptions;
 using qc::bench::RunResult;
 
-constexpr int kWidth = 1920, kHeight = 1080, kRate = 30, kClipSeconds = 10;
+constexpr int kRate = 30, kClipSeconds = 10;
 constexpr int kClassFadeOut = 1401;
 constexpr int kLoopMode = 3;
 // The goals: our export at least these shares of the anchors' frames per second (against the
@@ -73,7 +75,7 @@ constexpr double kMemoryMarginMB = 50;
 const char kProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 <Properties>
 	<bag n="VideoStreamInfo" f="1">
-		<format n="AVFormat" kind="video" CodecId="28" Width="1920" Height="1080" PixelFormat="0" FrameRate="30" Bitrate="2000000" EncoderMode="1" />
+		<format n="AVFormat" kind="video" CodecId="28" Width="@W" Height="@H" PixelFormat="0" FrameRate="30" Bitrate="2000000" EncoderMode="1" />
 	</bag>
 	<bag n="AudioStreamInfo" f="1">
 		<format n="AVFormat" kind="audio" CodecId="86018" Channels="2" ChannelMask="3" SampleRate="48000" BitsPerSample="16" Bitrate="128000" />
@@ -84,6 +86,7 @@ const char kProfile[] = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 struct Settings {
     std::vector<int> cpus;
+    int width = 1920, height = 1080;
     int longSeconds = 0;
     int clipGop = 0;
     int layers = 2;
@@ -167,7 +170,8 @@ long CountFrames(const fs::path& file) {
 bool MakeClips() {
     const std::string length =
         ":rate=" + std::to_string(kRate) + ":duration=" + std::to_string(kClipSeconds);
-    const std::string size = "size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    const std::string size = "size=" + std::to_string(g_bench.settings.width) + "x" +
+                             std::to_string(g_bench.settings.height);
     for (const auto& [source, name] :
          {std::pair{"testsrc2=", "lower.mkv"}, std::pair{"testsrc=", "upper.mkv"}}) {
         std::vector<std::string> args = {
@@ -189,17 +193,19 @@ std::string MakeProject(int seconds) {
     qc::VideoLayersSetup setup;
     setup.title = title;
     setup.description = "Export benchmark";
-    setup.width = kWidth;
-    setup.height = kHeight;
+    const int w = g_bench.settings.width, h = g_bench.settings.height;
+    setup.width = w;
+    setup.height = h;
     setup.frameRate = kRate;
     setup.frames = seconds * kRate;
     const std::string lower = (g_bench.folder / "lower.mkv").string();
     const std::string upper = (g_bench.folder / "upper.mkv").string();
-    setup.layers = {{lower, 0, 0, kWidth, kHeight, 1000, 0}};
+    const double fw = w, fh = h;
+    setup.layers = {{lower, 0, 0, fw, fh, 1000, 0}};
     for (int i = 2; i < g_bench.settings.layers; ++i)
-        setup.layers.push_back({i % 2 ? lower : upper, 0, 0, kWidth, kHeight, 500, 0});
+        setup.layers.push_back({i % 2 ? lower : upper, 0, 0, fw, fh, 500, 0});
     if (g_bench.settings.layers > 1)
-        setup.layers.push_back({upper, 480.5, 270.25, kWidth / 2, kHeight / 2, 500, kRate});
+        setup.layers.push_back({upper, fw / 4 + 0.5, fh / 4 + 0.25, fw / 2, fh / 2, 500, kRate});
     std::vector<CBaseObject*> objects;
     qc::project::ProjectRef project = qc::MakeVideoLayersFixture(setup, &objects);
     if (!project)
@@ -240,9 +246,11 @@ std::vector<std::string> FfmpegExport(int seconds, const std::string& out, bool 
             graph += "[" + std::to_string(3 + i) + ":v]format=rgba,colorchannelmixer=aa=0.5[m" +
                      std::to_string(i) + "];[l" + std::to_string(i) + "][m" + std::to_string(i) +
                      "]overlay=x=0:y=0:format=rgb[l" + std::to_string(i + 1) + "];";
-        graph += "[1:v]scale=960:540:flags=bicubic,format=rgba,colorchannelmixer=aa=0.5[up];"
-                 "[l" +
-                 std::to_string(middle) + "][up]overlay=x=480:y=270:format=rgb[v]";
+        const int w = g_bench.settings.width, h = g_bench.settings.height;
+        graph += "[1:v]scale=" + std::to_string(w / 2) + ":" + std::to_string(h / 2) +
+                 ":flags=bicubic,format=rgba,colorchannelmixer=aa=0.5[up];[l" +
+                 std::to_string(middle) + "][up]overlay=x=" + std::to_string(w / 4) +
+                 ":y=" + std::to_string(h / 4) + ":format=rgb[v]";
         args.insert(args.end(), {"-filter_complex", graph, "-map", "[v]", "-map", "2:a"});
     } else {
         args.insert(args.end(), {"-map", "0:v", "-map", "1:a"});
@@ -366,6 +374,15 @@ bool ParseOwnOptions(int& argc, char** argv, Settings& settings) {
             settings.layers = std::atoi(argv[i] + 9);
             if (settings.layers < 1)
                 return false;
+        } else if (a.rfind("--size=", 0) == 0) {
+            // WxH, both even (the writer's 4:2:0 pictures), at most 7680 x 4320.
+            const std::string size(a.substr(7));
+            const size_t x = size.find('x');
+            settings.width = x == std::string::npos ? 0 : std::atoi(size.substr(0, x).c_str());
+            settings.height = x == std::string::npos ? 0 : std::atoi(size.substr(x + 1).c_str());
+            if (settings.width < 16 || settings.height < 16 || settings.width > 7680 ||
+                settings.height > 4320 || settings.width % 4 || settings.height % 4)
+                return false;
         } else if (a.rfind("--keep_dir=", 0) == 0) {
             settings.keepDir = std::string(a.substr(11));
         } else if (a.rfind("--qcexport=", 0) == 0) {
@@ -386,7 +403,7 @@ int main(int argc, char** argv) {
     if (!ParseOwnOptions(argc, argv, b.settings)) {
         std::fprintf(stderr,
                      "exportbench: --cpus=A,B, --runs=N, --long_seconds=N, --clip_gop=N (N > 0), "
-                     "--layers=N (N >= 1), --keep_dir=DIR, --qcexport=PATH\n");
+                     "--layers=N (N >= 1), --size=WxH, --keep_dir=DIR, --qcexport=PATH\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);
@@ -409,8 +426,13 @@ int main(int argc, char** argv) {
     } else {
         b.fadeForm = "no fade drawn (the factory makes no class 1401)";
     }
-    b.profile = b.folder / "h264-aac-1080p30.xml";
-    std::ofstream(b.profile) << kProfile;
+    const std::string frameSize =
+        std::to_string(b.settings.width) + "x" + std::to_string(b.settings.height);
+    b.profile = b.folder / ("h264-aac-" + frameSize + "p30.xml");
+    std::string profile = kProfile;
+    profile.replace(profile.find("@W"), 2, std::to_string(b.settings.width));
+    profile.replace(profile.find("@H"), 2, std::to_string(b.settings.height));
+    std::ofstream(b.profile) << profile;
     const std::string shortProject = MakeClips() ? MakeProject(kClipSeconds) : std::string();
     const std::string longProject = b.settings.longSeconds > 0 && !shortProject.empty()
                                         ? MakeProject(b.settings.longSeconds)
