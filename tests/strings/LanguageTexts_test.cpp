@@ -289,17 +289,18 @@ void ScanSource(const fs::path& file, const std::string& relative, SourceUses& u
 
 SourceUses ScanSources() {
     SourceUses uses;
-    const fs::path root = qc::test::SourceDir() / "src";
-    for (const auto& entry : fs::recursive_directory_iterator(root)) {
-        const fs::path& p = entry.path();
-        const std::string name = p.filename().string();
-        if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h"))
-            continue;
-        // Tests and their helpers use made-up keys.
-        if (name.find("_test") != std::string::npos || name.find("Test") != std::string::npos)
-            continue;
-        ScanSource(p, fs::relative(p, qc::test::SourceDir()).string(), uses);
-    }
+    // The program's windows and the tools (which print the texts of the keys they report).
+    for (const char* folder : {"src", "tools"})
+        for (const auto& entry : fs::recursive_directory_iterator(qc::test::SourceDir() / folder)) {
+            const fs::path& p = entry.path();
+            const std::string name = p.filename().string();
+            if (!entry.is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h"))
+                continue;
+            // Tests and their helpers use made-up keys.
+            if (name.find("_test") != std::string::npos || name.find("Test") != std::string::npos)
+                continue;
+            ScanSource(p, fs::relative(p, qc::test::SourceDir()).string(), uses);
+        }
     return uses;
 }
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
@@ -49,8 +50,9 @@ std::string WhyCannotWrite(const std::string& path) {
          folder = folder.parent_path()) {
         std::error_code ec;
         if (fs::exists(folder, ec)) {
-            if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-                const std::string cause = qc::fsutil::ErrorText(errno);
+            const bool isFolder = fs::is_directory(folder, ec);
+            if (!isFolder || ::access(folder.c_str(), W_OK | X_OK) != 0) {
+                const std::string cause = qc::fsutil::ErrorText(isFolder ? errno : ENOTDIR);
                 return missing.empty() ? path + ": cannot be written: " + cause
                                        : path + ": cannot be written: " + missing.string() +
                                              " cannot be made: " + cause;

@@ -19,9 +19,11 @@
 
 #include "ToolArgs.h"
 #include "ToolFiles.h"
+#include "base/langstrings/ProgramStringSource.h"
 #include "base/regkey/RegistryKey.h"
 #include "cloud/client/CloudClient.h"
 #include "cloud/client/CloudCredentials.h"
+#include "platform/credentials/Credentials.h"
 
 namespace {
 
@@ -35,6 +37,15 @@ std::string ReadValue(const char* name) {
     if (key.Open(HKEY_CURRENT_USER, kKey, KEY_READ) && key.QueryString(name, nullptr, &value))
         return value;
     return {};
+}
+
+// The text of a sign-in failure, as the program's windows show it (the English language file's),
+// never its key.
+std::string SignInFailureText(int code) {
+    const std::string key = GetNetErrcKey(code);
+    static qc::base::CProgramStringSource strings;
+    std::string text;
+    return strings.GetKeyString(key, text) && !text.empty() ? text : key;
 }
 
 bool WriteValue(const char* name, const std::string& value) {
@@ -99,7 +110,7 @@ int main(int argc, char** argv) {
     const int signIn = client.Login(GetCloudProxySettings(), credentials);
     if (signIn != 0) {
         const std::string& why = client.GetLoginError();
-        std::fprintf(stderr, "qccloud: sign-in failed: %s%s%s\n", GetNetErrcKey(signIn),
+        std::fprintf(stderr, "qccloud: sign-in failed: %s%s%s\n", SignInFailureText(signIn).c_str(),
                      why.empty() ? "" : ": ", why.c_str());
         return 1;
     }
@@ -118,10 +129,20 @@ int main(int argc, char** argv) {
         bool remember = false;
         for (const auto& a : args)
             remember = remember || a == "--remember";
-        if (remember && !(WriteValue("CloudUserLogin", credentials.userName) &&
-                          cred::SetUserPassword(credentials.userName, credentials.password))) {
-            std::fprintf(stderr, "qccloud: the credentials could not be stored\n");
-            return 1;
+        if (remember) {
+            // Why they could not be kept: the first error the stores logged, or why the user's
+            // configuration folder takes no file.
+            const qctools::CFirstLoggedError errors;
+            if (!(WriteValue("CloudUserLogin", credentials.userName) &&
+                  cred::SetUserPassword(credentials.userName, credentials.password))) {
+                std::string why = errors.First();
+                if (why.empty())
+                    why = qctools::WhyCannotWrite(qc::credentials::UserConfigFolder() +
+                                                  "/registry-user.json");
+                std::fprintf(stderr, "qccloud: the credentials could not be stored: %s\n",
+                             why.c_str());
+                return 1;
+            }
         }
         std::printf("signed in\n");
         return 0;

@@ -154,6 +154,32 @@ TEST(QccloudOracle, EveryNetworkFailureIsNamedInOneLine) {
     EXPECT_NE(r.err.find(gone + "/"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("Connection refused"), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+
+    // A failed sign-in says its text, never the key of it ("Errors.CloudURL" for an address the
+    // client refuses before any connection: plain HTTP to a host that is not this machine).
+    const std::pair<std::string, std::string> signIns[] = {
+        {gone, "The cloud does not answer."},
+        {"http://nohost.invalid/", "The cloud address is not valid."},
+    };
+    for (const auto& [to, text] : signIns) {
+        const auto in = qc::test::RunCommand({Qccloud(), "--address", to, "login", "u"}, "pw\n");
+        EXPECT_EQ(in.exitCode, 1);
+        EXPECT_NE(in.err.find("qccloud: sign-in failed: " + text), std::string::npos) << in.err;
+        EXPECT_EQ(in.err.find("Errors."), std::string::npos) << in.err;
+    }
+
+    // Credentials that cannot be stored (the user's configuration folder cannot be made) say why.
+    const auto blocked = qc::test::TestRoot() / "blocked";
+    qc::test::WriteFileBytes(blocked, "a file where the folder would be");
+    const auto stored = qc::test::RunCommand(
+        std::vector<std::string>{"env", "XDG_CONFIG_HOME=" + (blocked / "config").string(),
+                                 Qccloud(), "--address", address, "login", "user@example.test",
+                                 "--remember"},
+        "secret\n");
+    EXPECT_EQ(stored.exitCode, 1);
+    EXPECT_NE(stored.err.find("the credentials could not be stored: "), std::string::npos)
+        << stored.err;
+    EXPECT_NE(stored.err.find("Not a directory"), std::string::npos) << stored.err;
 }
 
 } // namespace
