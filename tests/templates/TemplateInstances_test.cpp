@@ -763,8 +763,10 @@ TEST_F(TemplateInstances, TransitionsPlayOverTheWholeMix) {
         const CBaseObject* c = root->GetChildren().GetObjects().front();
         return std::pair{c->GetStartTime(), c->GetDuration()};
     };
-    EXPECT_EQ(span(objects[0]->GetMixSettings()->RightTransition.Get()), (std::pair{50, 10}));
-    EXPECT_EQ(span(objects[1]->GetMixSettings()->LeftTransition.Get()), (std::pair{0, 10}));
+    // Each clip lies on a row of its own, with nothing of its row reaching into its mix: each
+    // side reaches one frame out of the mix (its wholly-gone frame is not drawn).
+    EXPECT_EQ(span(objects[0]->GetMixSettings()->RightTransition.Get()), (std::pair{50, 11}));
+    EXPECT_EQ(span(objects[1]->GetMixSettings()->LeftTransition.Get()), (std::pair{-1, 11}));
 
     // The frames rendered: the share of red and of blue in each (read by an outside tool).
     const fs::path out = folder / "overlap";

@@ -5,6 +5,7 @@
 
 #include "gl/canvas/GLCanvas.h"
 #include "model/objectbase/BaseEffect.h"
+#include "model/objectbase/LayersCollection.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectRendering.h"
 
@@ -131,10 +132,22 @@ void CDrawableObject::FitTransition(Side side, int d) {
     CBaseObject* root = transition->GetRootObject();
     if (!root)
         return;
-    const int offset = side == Side::In ? 0 : std::max(0, GetDuration() - d);
+    int offset = side == Side::In ? 0 : std::max(0, GetDuration() - d);
     root->SetStartTime(GetStartTime());
     root->SetDuration(GetDuration(), false, true, true);
-    PlaceChildren(root, offset, d);
+    // A side with no clip of its layer reaching into its mix has nothing drawn under it: its
+    // content is placed over one frame more, reaching out of the mix, so that the frame where it
+    // has the object wholly away (the first of an opening, the last of a closing) is not drawn.
+    bool alone = false;
+    if (CLayersCollection* owner = GetOwnerList();
+        owner && owner->GetLayerByObjectID(GetObjectId())) {
+        MixNeighbours neighbours;
+        FindMixNeighbours(&neighbours);
+        alone = !(side == Side::In ? neighbours.Previous : neighbours.Next);
+    }
+    if (alone && side == Side::In)
+        --offset;
+    PlaceChildren(root, offset, alone ? d + 1 : d);
     if (side == Side::In)
         root->SetMix(d, std::nullopt);
     else

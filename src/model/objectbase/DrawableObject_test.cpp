@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include "model/objectbase/ObjectTestDoubles.h"
 
 using namespace qc::objtest;
@@ -51,24 +54,47 @@ TEST(DrawableObject, ScaleTimings) {
     }
 }
 
+// Each side's content is placed inside its mix. A side that no clip of its layer reaches into (a
+// closing before a gap or a cut, an opening after one) has nothing drawn under it: its content
+// reaches one frame out of the mix, so that the frame where it has the clip wholly away is not
+// one of the mix's frames.
 TEST(DrawableObject, TransitionsAreFittedToTheMix) {
-    CTestContainer container;
-    auto* d = static_cast<CTestDrawable*>(container.AddTop(MakeDrawable(1, 30, 100)));
+    CTestLayerScene s;
+    auto* d = s.Add(1, 30, 100);
+    // Reaching into the opening's mix or the closing's (or, moved, ending or starting at the cut).
+    auto* before = s.Add(2, 0, 40);
+    auto* after = s.Add(3, 110, 50);
     struct Case {
+        bool opening, alone;
         int start, length, expectStart, expectDuration;
     };
     for (Case c :
-         {Case{0, 100000000, 80, 20}, Case{50000000, 0, 90, 1}, Case{25000000, 50000000, 85, 10}}) {
+         {Case{false, false, 0, 100000000, 80, 20}, Case{false, false, 50000000, 0, 90, 1},
+          Case{false, false, 25000000, 50000000, 85, 10}, Case{false, true, 0, 100000000, 80, 21},
+          Case{false, true, 25000000, 50000000, 85, 11}, Case{true, false, 0, 100000000, 0, 20},
+          Case{true, true, 0, 100000000, -1, 21}, Case{true, true, 25000000, 50000000, 4, 11}}) {
+        SCOPED_TRACE(std::to_string(c.opening) + std::to_string(c.alone) + " " +
+                     std::to_string(c.start) + "+" + std::to_string(c.length));
+        before->SetStartTime(c.alone ? -10 : 0);
+        after->SetStartTime(c.alone ? 130 : 110);
         auto t = MakeTransition(c.start, c.length);
-        d->SetMix(std::nullopt, 0);
-        d->SetMixTransitions(std::nullopt, TransitionRef::Assign(t.Get()), "", "Wipe");
-        d->SetMix(std::nullopt, 20);
-        EXPECT_EQ(ContentOf(*t)->GetStartTime(), c.expectStart) << c.start << "+" << c.length;
-        EXPECT_EQ(ContentOf(*t)->GetDuration(), c.expectDuration) << c.start << "+" << c.length;
+        const auto given = std::optional(TransitionRef::Assign(t.Get()));
+        if (c.opening) {
+            d->SetMix(0, std::nullopt);
+            d->SetMixTransitions(given, std::nullopt, "Wipe", "");
+            d->SetMix(20, std::nullopt);
+        } else {
+            d->SetMix(std::nullopt, 0);
+            d->SetMixTransitions(std::nullopt, given, "", "Wipe");
+            d->SetMix(std::nullopt, 20);
+        }
+        EXPECT_EQ(ContentOf(*t)->GetStartTime(), c.expectStart);
+        EXPECT_EQ(ContentOf(*t)->GetDuration(), c.expectDuration);
         EXPECT_EQ(t->Objects[0]->GetStartTime(), 30);
         EXPECT_EQ(t->Objects[0]->GetDuration(), 100);
-        EXPECT_EQ(t->Objects[0]->GetRightMix(), 20);
-        EXPECT_EQ(d->GetMixSettings()->RightName, "Wipe");
+        EXPECT_EQ(c.opening ? t->Objects[0]->GetLeftMix() : t->Objects[0]->GetRightMix(), 20);
+        EXPECT_EQ(c.opening ? d->GetMixSettings()->LeftName : d->GetMixSettings()->RightName,
+                  "Wipe");
     }
     // A null transition empties the name and keeps the duration.
     d->SetMixTransitions(std::nullopt, TransitionRef(), "", "x");
