@@ -3,7 +3,7 @@
 # the user's own folder: an effect template dropped on a clip's block gives that clip its effect
 # (one undo step, no object more); a transition dropped on the overlap of two clips becomes their
 # transition (the exported frames of the overlap go from one clip to the other, showing both
-# apart), dropped on a clip's start it becomes its opening one with the default length; a title
+# apart, and the canvas draws the mix as the export does), dropped on a clip's start it becomes its opening one with the default length; a title
 # dropped at a frame adds its text there (its place in the frame kept); a refused drop says why
 # and answers no copy; Ctrl+Z undoes each.
 #
@@ -195,6 +195,24 @@ check "the wipe's middle frame shows P ($r) and Q ($b) in part" \
     awk -v r="$r" -v b="$b" 'BEGIN { exit !(r > 0.1 && r < 0.9 && b > 0.1 && b < 0.9) }'
 check "frame 45 is P, 65 is Q" awk -v p="$(diff_of "$WORK/wiped-045.png" "$WORK/red.png")" \
     -v q="$(diff_of "$WORK/wiped-065.png" "$WORK/blue.png")" 'BEGIN { exit !(p < 0.03 && q < 0.03) }'
+# The canvas at the middle frame draws the wipe as the export does: its paper holds P and Q in
+# the export's shares (within the encoder's loss).
+read -r RX RY < <(drive dump timeline | json ".timeline |
+    \"\((.trackRect[0] + (55 - .view[0]) * .pixelsPerFrame + 0.5) | floor) \(((.rulerRect[1] + .rulerRect[3]) / 2) | floor)\"")
+drive click "$TRACK" "$RX" "$RY" >/dev/null
+drive idle-timers "$(drive dump timeline | json .timeline.window)" >/dev/null
+drive settle >/dev/null
+check_eq "the scene's time at the middle frame" 55 "$(drive dump model | json .container.currentTime)"
+CANVAS=$(drive dump canvas)
+read -r PX PY PW PH < <(echo "$CANVAS" | json '.canvas | "\(.paper_origin[0] | ceil) \(.paper_origin[1] | ceil) \((.paper[0] * .zoom) | floor) \((.paper[1] * .zoom) | floor)"')
+drive render "$(echo "$CANVAS" | json .canvas.window)" "$WORK/canvas.png" >/dev/null
+convert "$WORK/canvas.png" -crop "$((PW - 2))x$((PH - 2))+$((PX + 1))+$((PY + 1))" +repage "$WORK/wiped-canvas.png"
+cr=$(share "$WORK/wiped-canvas.png" red)
+cb=$(share "$WORK/wiped-canvas.png" blue)
+check "the canvas's middle frame shows P ($cr) and Q ($cb) as the export ($r, $b)" \
+    awk -v r="$r" -v b="$b" -v cr="$cr" -v cb="$cb" \
+    'BEGIN { d = r - cr; e = b - cb; exit !(d < 0.05 && d > -0.05 && e < 0.05 && e > -0.05) }'
+[ -n "${SCENARIO_KEEP:-}" ] && cp "$WORK/wiped-canvas.png" "$SCENARIO_KEEP/"
 drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z takes the wipe off both" " " \

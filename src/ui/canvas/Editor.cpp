@@ -266,11 +266,12 @@ void CEditor::DrawBackground(pixel::CBufferedImage& image, const RECT& paper) {
     } else {
         EraseBackground(image, paper);
     }
+    // The scene frame as the player and the export draw it: mixes with their transitions.
     const auto frame = [&] {
         if (!c)
             DrawObjects(*target, zoom);
         else if (withObjects)
-            c->TryPrepareObjects(target, zoom, -1, false, false, false, true, false);
+            c->TryPrepareObjects(target, zoom, -1, false, false, false, true, true);
     };
     const auto gridAndMargins = [&] {
         if (m_ShowGrid)
