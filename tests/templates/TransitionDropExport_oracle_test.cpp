@@ -1,8 +1,8 @@
-// The shipped templates as the program uses them. Transitions put on the overlap of two clips as
-// the templates pane's drop puts them, drawn by the scene renderer (the preview) and exported by
-// qcexport from the project as the program saves it, judged with ffmpeg: in the overlap's middle
-// frame each clip shows in part, and the preview's frame is the export's. Effect templates
-// dropped on a clip as the timeline's drop makes them.
+// The shipped templates as the program uses them. Each transition dropped as the templates pane
+// and the timeline drop it, at a junction and on an overlap, as an opening, a closing or a pair:
+// the canvas, the player and qcexport of the project as the program saves it (judged with ffmpeg)
+// draw its mix alike, with each clip in part in the middle. Effect templates dropped on a clip as
+// the timeline's drop makes them.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,18 +15,22 @@
 
 #include "TestEnvironment.h"
 #include "app/kinds/ProgramKinds.h"
+#include "media/emulator/FileEmulator.h"
+#include "media/projectplayback/ProjectPlayback.h"
 #include "model/container/ObjectsContainer.h"
 #include "model/objectbase/DrawableObject.h"
-#include "model/params/BaseParameter.h"
 #include "model/project/Project.h"
 #include "model/project/Scene.h"
 #include "model/project/TransitionProject.h"
 #include "pixel/image/BufferedImage.h"
+#include "platform/window/headless/Harness.h"
 #include "settings/appsettings/AppSettings.h"
 #include "settings/catalogue/EffectTemplate.h"
 #include "settings/catalogue/TemplateInstances.h"
 #include "settings/opengl/AppOpenGL.h"
 #include "settings/params/AppParams.h"
+#include "ui/canvas/Editor.h"
+#include "ui/cursors/CursorSet.h"
 #include "ui/templates/TemplateDropPort.h"
 
 namespace fs = std::filesystem;
@@ -97,31 +101,20 @@ Shares SharesOf(const std::string& bgra) {
     return s;
 }
 
+// Some pixel of a BGRA frame shows a clip (is not black).
+bool ShowsAClip(const std::string& bgra) {
+    for (std::size_t i = 0; i + 2 < bgra.size(); i += 4)
+        if (std::uint8_t(bgra[i]) > 16 || std::uint8_t(bgra[i + 2]) > 16)
+            return true;
+    return false;
+}
+
 int LargestDifference(const std::string& a, const std::string& b) {
     int most = 0;
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
         if (i % 4 != 3)
             most = std::max(most, std::abs(int(std::uint8_t(a[i])) - int(std::uint8_t(b[i]))));
     return most;
-}
-
-// The transition brings its clip in with an effect run forwards ("Directly" on): a mix-in that
-// plays over the whole mix, not one that only shows the clip under a leaving one.
-bool BringsItsClipIn(const ITransitionProject* transition) {
-    project::CProject* p =
-        project::ProjectOfTransition(const_cast<ITransitionProject*>(transition));
-    CObjectsContainer* c = p ? ContainerOf(*p) : nullptr;
-    if (!c || c->GetSize() == 0)
-        return false;
-    for (CBaseObject* e : c->GetObjectAt(0)->GetChildren().GetObjects()) {
-        const CBaseParameter* directly = e ? e->FindParameter("Directly") : nullptr;
-        std::int32_t on = 0;
-        if (directly)
-            directly->GetKeyValue(0, &on);
-        if (on != 0)
-            return true;
-    }
-    return false;
 }
 
 // The program's settings object and the shipped catalogue (the build's "Templates/"), and a
@@ -186,190 +179,258 @@ protected:
                                                        [this] { return cache.Get(); }};
 };
 
-TEST_F(ShippedTemplates, EveryTransitionOnAnOverlapExportsAsItPreviews) {
+// Where a case's transition is dropped: on two clips end to end (the junction) or on the overlap
+// of two clips; and which side it becomes: the second clip's opening, the first clip's closing,
+// or both (the overlap's pair).
+enum class Place { Junction, Overlap };
+enum class Drop { Opening, Closing, Pair };
+
+// The cases of a place lie one after the other on one row, each in a block of its own: P (red)
+// and Q (blue) end to end or overlapping by kMix, the mix's frames from `from`.
+constexpr int kMix = 10, kClip = 15, kBlock = 36;
+struct Case {
+    catalogue::TemplateRef t;
+    Drop drop;
+    int block = 0;
+    int From(Place place) const {
+        if (place == Place::Overlap)
+            return block * kBlock + kClip - kMix;
+        return block * kBlock + (drop == Drop::Opening ? kClip : kClip - kMix);
+    }
+};
+
+// The canvas of the scene window over a project's first scene: its paint of the scene frame, at
+// zoom 1, on paper of the project's background colour as the scene window gives it, its grid off.
+class Canvas {
+public:
+    Canvas(project::CProject& project, CObjectsContainer& c) {
+        EXPECT_TRUE(m_Parent.CreateEx(0, "Panel", "", wk::WS_POPUP | wk::WS_VISIBLE,
+                                      RECT{0, 0, 4 * kW, 4 * kH}, nullptr, 0));
+        ui::CreateCursorSet();
+        EXPECT_TRUE(m_Editor.Create(wk::WS_CHILD | wk::WS_VISIBLE, RECT{0, 0, 2 * kW, 2 * kH},
+                                    &m_Parent, &c));
+        m_Editor.SetZoom(1.0);
+        m_Editor.SetShowGrid(0);
+        const int alpha = std::clamp(project.Values().transparentLevel * 255 / 100, 0, 255);
+        m_Editor.SetBackgroundColor((project.Values().backgroundColor & 0xFFFFFF) |
+                                    std::uint32_t(alpha) << 24);
+    }
+    ~Canvas() {
+        m_Editor.DestroyWindow();
+        ui::DestroyCursorSet();
+    }
+    // The frame at a time, bytes B, G, R, A.
+    std::string At(CObjectsContainer& c, int frame) {
+        c.SetCurrentTime(frame, false);
+        CBufferedImage image;
+        if (!image.CreateDIB(kW, kH, 32))
+            return {};
+        image.SetOrigin(0, 0);
+        m_Editor.DrawBackground(image, RECT{0, 0, kW, kH});
+        return Bytes(image);
+    }
+    static std::string Bytes(CBufferedImage& image) {
+        std::string out;
+        for (int y = 0; y < kH; ++y) {
+            const std::uint8_t* row = image.GetBits() + std::int64_t(y) * image.Stride();
+            out.append(reinterpret_cast<const char*>(row), std::size_t(kW) * 4);
+        }
+        return out;
+    }
+
+private:
+    wk::test::Harness m_Harness;
+    wk::Wnd m_Parent;
+    ui::CEditor m_Editor;
+};
+
+// Every frame as the scene window's player reads them from the project served as a file (the
+// canvas rectangle at zoom 1), bytes B, G, R, A.
+std::vector<std::string> Played(project::CProject& project) {
+    std::vector<std::string> frames;
+    media::Ref<CFileEmulator> emulator;
+    if (CreateProjectEmulator(project, nullptr, emulator) != S_OK)
+        return frames;
+    emulator->SetBackgroundDrawingMode(kDrawCanvas);
+    emulator->SetFormat(kW, kH, 0, 0, 1.0, 0xFF505050);
+    if (emulator->Start(nullptr) != S_OK)
+        return frames;
+    for (;;) {
+        media::Ref<media::Object> got;
+        if (emulator->ReadVideoFrame(got) != S_OK)
+            break;
+        auto frame = media::Query<media::IVideoFrame>(got);
+        if (!frame)
+            break;
+        std::int32_t pitch = 0;
+        const std::uint8_t* bytes = frame->GetPlane(0, &pitch);
+        std::string rows;
+        for (int y = 0; y < frame->GetHeight(); ++y)
+            rows.append(reinterpret_cast<const char*>(bytes) + std::ptrdiff_t(y) * pitch,
+                        std::size_t(frame->GetWidth()) * 4);
+        frames.push_back(std::move(rows));
+    }
+    emulator->Stop();
+    return frames;
+}
+
+// The 16 shipped transitions dropped as the timeline's drop puts them, at a junction (as the
+// second clip's opening or the first clip's closing, of kMix frames, with no clip to hand over
+// to) and on an overlap (as the pair, the opening alone or the closing alone). The canvas, the
+// player and qcexport of the saved project draw every frame of each mix alike, none of those
+// frames is black, and in the mix's middle frame each clip the mix shows is there in part.
+class TransitionDrops : public ShippedTemplates, public ::testing::WithParamInterface<Place> {};
+void PrintTo(Place place, std::ostream* os) {
+    *os << (place == Place::Junction ? "at a junction" : "on an overlap");
+}
+
+TEST_P(TransitionDrops, CanvasPlayerAndExportDrawEveryMixAlike) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string ffmpeg = test::FindTool("ffmpeg");
-    // P (red) over frames 0 to 59, Q (blue) over 50 to 99, on one row, mixed over their overlap.
-    const std::string plain = MakeProject("overlap", R"({"frameRate": 25, "width": 64,
- "height": 48, "frames": 100, "layers": [{"title": "J", "objects": [
-  {"id": "P", "title": "P", "clip": "red.mkv", "start": 0, "duration": 60, "mixOut": 10},
-  {"id": "Q", "title": "Q", "clip": "blue.mkv", "start": 50, "duration": 50, "mixIn": 10}]}]})");
-    const std::string profile = (dir / "ffv1.xml").string();
-    test::WriteFileBytes(profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
-                                  "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" "
-                                  "kind=\"video\" CodecId=\"34\" Width=\"64\" Height=\"48\" "
-                                  "PixelFormat=\"28\" FrameRate=\"25\" /></bag>\n"
-                                  "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
-
-    std::vector<catalogue::TemplateRef> transitions;
+    const Place place = GetParam();
+    const char* placeName = place == Place::Junction ? "junction" : "overlap";
+    const std::vector<Drop> drops =
+        place == Place::Junction ? std::vector<Drop>{Drop::Opening, Drop::Closing}
+                                 : std::vector<Drop>{Drop::Pair, Drop::Opening, Drop::Closing};
+    std::vector<Case> cases;
     for (const catalogue::TemplateRef& t : all)
         if (t->m_Type == catalogue::kTemplateTypeTransition)
-            transitions.push_back(t);
-    ASSERT_EQ(transitions.size(), 16u);
-    for (const catalogue::TemplateRef& t : transitions) {
-        const std::string name = t->GetName();
-        SCOPED_TRACE(name);
-        project::ProjectRef project = Open(plain);
-        ASSERT_TRUE(project);
-        CObjectsContainer* c = ContainerOf(*project);
-        ASSERT_NE(c, nullptr);
-        CBaseObject* p = Titled(*c, "P");
-        CBaseObject* q = Titled(*c, "Q");
-        ASSERT_TRUE(p && q);
-        ASSERT_TRUE(ui::ApplyTransitionToObjects(host, t, p, q, ui::kTransitionPair));
-        EXPECT_EQ(p->GetMixSettings()->RightName, t->m_NodeUid);
-        EXPECT_EQ(q->GetMixSettings()->LeftName, t->m_NodeUid);
-        const std::string preview = Preview(*c, kMiddle);
-        ASSERT_EQ(preview.size(), std::size_t(kW) * kH * 4);
+            for (Drop d : drops)
+                cases.push_back({t, d, int(cases.size())});
+    ASSERT_EQ(cases.size(), 16u * drops.size());
 
-        const std::string saved = (dir / (t->m_SourceUid + ".vproj")).string();
-        project::ProjectSaveContext save;
-        save.noBackup = true;
-        save.withProjectData = true;
-        ASSERT_TRUE(project->SaveProject(saved, save));
-        const fs::path folder = dir / t->m_SourceUid;
-        const auto e =
-            test::RunCommand({Tool("qcexport"), "--project", saved, "--join", "--profile", profile,
-                              "--out-folder", folder.string(), "--force"});
-        ASSERT_EQ(e.exitCode, 0) << e.err;
-        const std::string written = e.out.substr(0, e.out.find('\n'));
-        const auto decoded =
-            test::RunCommand({ffmpeg, "-v", "error", "-i", written, "-vf",
-                              "select=eq(n\\," + std::to_string(kMiddle) + ")", "-frames:v", "1",
-                              "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
-        ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
-        ASSERT_EQ(decoded.out.size(), preview.size());
-
-        // Neither clip is whole in the middle of the overlap: each shows over part of the frame
-        // (or through the other).
-        const Shares shown = SharesOf(decoded.out), previewed = SharesOf(preview);
-        EXPECT_TRUE(shown.red > 0.1 && shown.red < 0.9) << shown.red;
-        EXPECT_TRUE(shown.blue > 0.1 && shown.blue < 0.9) << shown.blue;
-        // The export draws the preview's frame; the diffusion's grains follow the clock, so
-        // there only their shares are the same.
-        if (t->m_SourceUid == "starter-diffuse") {
-            EXPECT_NEAR(shown.red, previewed.red, kGrainShareTolerance);
-            EXPECT_NEAR(shown.blue, previewed.blue, kGrainShareTolerance);
-        } else {
-            EXPECT_LE(LargestDifference(preview, decoded.out), 2);
-        }
+    std::string objects;
+    for (const Case& k : cases) {
+        const int b = k.block * kBlock;
+        const int q = place == Place::Junction ? b + kClip : b + kClip - kMix;
+        const std::string n = std::to_string(k.block);
+        const std::string mix = place == Place::Overlap ? std::to_string(kMix) : std::string("0");
+        objects += std::string(objects.empty() ? "" : ",\n") + "{\"id\": \"P" + n +
+                   "\", \"title\": \"P" + n +
+                   "\", \"clip\": \"red.mkv\", \"start\": " + std::to_string(b) +
+                   ", \"duration\": " + std::to_string(kClip) + ", \"mixOut\": " + mix +
+                   "},\n{\"id\": \"Q" + n + "\", \"title\": \"Q" + n +
+                   "\", \"clip\": \"blue.mkv\", \"start\": " + std::to_string(q) +
+                   ", \"duration\": " + std::to_string(kClip) + ", \"mixIn\": " + mix + "}";
     }
-}
+    const int frames = int(cases.size()) * kBlock;
+    const std::string plain = MakeProject(
+        placeName,
+        "{\"frameRate\": 25, \"width\": 64, \"height\": 48, \"frames\": " + std::to_string(frames) +
+            ", \"layers\": [{\"title\": \"J\", \"objects\": [" + objects + "]}]}");
+    project::ProjectRef project = Open(plain);
+    ASSERT_TRUE(project);
+    CObjectsContainer* c = ContainerOf(*project);
+    ASSERT_NE(c, nullptr);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.t->GetName() + " " + std::to_string(int(k.drop)));
+        const std::string n = std::to_string(k.block);
+        CBaseObject* p = Titled(*c, "P" + n);
+        CBaseObject* q = Titled(*c, "Q" + n);
+        ASSERT_TRUE(p && q);
+        if (k.drop == Drop::Pair) {
+            ASSERT_TRUE(ui::ApplyTransitionToObjects(host, k.t, p, q, ui::kTransitionPair));
+            continue;
+        }
+        CBaseObject* o = k.drop == Drop::Opening ? q : p;
+        ASSERT_TRUE(ui::ApplyTransitionToObjects(host, k.t, o, nullptr,
+                                                 k.drop == Drop::Opening ? ui::kTransitionMixIn
+                                                                         : ui::kTransitionMixOut));
+        // At a junction the side takes the default length, as the drop gives it.
+        if (place == Place::Junction) {
+            if (k.drop == Drop::Opening)
+                o->SetMix(kMix, std::nullopt);
+            else
+                o->SetMix(std::nullopt, kMix);
+            o->InvalidateFromHere();
+        }
+        ASSERT_EQ(k.drop == Drop::Opening ? o->GetMixSettings()->LeftName
+                                          : o->GetMixSettings()->RightName,
+                  k.t->m_NodeUid);
+    }
 
-// Two clips end to end, the transition dropped beside their junction as the timeline's drop puts
-// it there: the second clip's own opening, or the first clip's own closing, of the default second,
-// with no clip to hand over to. Over the whole mix the export draws the preview's frames, and the
-// clip is not whole in it.
-TEST_F(ShippedTemplates, EveryTransitionOnAJunctionExportsAsItPreviews) {
-    QC_REQUIRE_TOOL("ffmpeg");
-    const std::string ffmpeg = test::FindTool("ffmpeg");
-    const std::string plain = MakeProject("junction", R"({"frameRate": 25, "width": 64,
- "height": 48, "frames": 110, "layers": [{"title": "J", "objects": [
-  {"id": "P", "title": "P", "clip": "red.mkv", "start": 0, "duration": 60},
-  {"id": "Q", "title": "Q", "clip": "blue.mkv", "start": 60, "duration": 50}]}]})");
+    std::vector<std::vector<std::string>> canvas(cases.size());
+    {
+        Canvas view(*project, *c);
+        for (const Case& k : cases)
+            for (int f = k.From(place); f < k.From(place) + kMix; ++f)
+                canvas[std::size_t(k.block)].push_back(view.At(*c, f));
+    }
+    const std::vector<std::string> played = Played(*project);
+    ASSERT_EQ(played.size(), std::size_t(frames));
+
+    const std::string saved = (dir / (std::string(placeName) + "-saved.vproj")).string();
+    project::ProjectSaveContext save;
+    save.noBackup = true;
+    save.withProjectData = true;
+    ASSERT_TRUE(project->SaveProject(saved, save));
     const std::string profile = (dir / "ffv1.xml").string();
     test::WriteFileBytes(profile, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Properties>\n"
                                   "<bag n=\"VideoStreamInfo\" f=\"1\"><format n=\"AVFormat\" "
                                   "kind=\"video\" CodecId=\"34\" Width=\"64\" Height=\"48\" "
                                   "PixelFormat=\"28\" FrameRate=\"25\" /></bag>\n"
                                   "<v n=\"ContainerType\" t=\"i32\">106</v>\n</Properties>\n");
-    constexpr int kLength = 25;
+    const auto e =
+        test::RunCommand({Tool("qcexport"), "--project", saved, "--join", "--profile", profile,
+                          "--out-folder", (dir / placeName).string(), "--force"});
+    ASSERT_EQ(e.exitCode, 0) << e.err;
+    const std::string written = e.out.substr(0, e.out.find('\n'));
+    const auto decoded = test::RunCommand(
+        {ffmpeg, "-v", "error", "-i", written, "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
     const std::size_t frameBytes = std::size_t(kW) * kH * 4;
-    struct Side {
-        const char* clip;
-        int kind, from;
-        bool opening;
-    };
-    const Side sides[] = {{"Q", ui::kTransitionMixIn, 60, true},
-                          {"P", ui::kTransitionMixOut, 60 - kLength, false}};
+    ASSERT_EQ(decoded.out.size(), frameBytes * std::size_t(frames));
+    const auto exported = [&](int f) { return decoded.out.substr(frameBytes * f, frameBytes); };
 
-    int count = 0;
-    for (const catalogue::TemplateRef& t : all) {
-        if (t->m_Type != catalogue::kTemplateTypeTransition)
-            continue;
-        ++count;
-        for (const Side& side : sides) {
-            SCOPED_TRACE(t->GetName() + (side.opening ? " opening" : " closing"));
-            project::ProjectRef project = Open(plain);
-            ASSERT_TRUE(project);
-            CObjectsContainer* c = ContainerOf(*project);
-            ASSERT_NE(c, nullptr);
-            CBaseObject* o = Titled(*c, side.clip);
-            ASSERT_NE(o, nullptr);
-            ASSERT_TRUE(ui::ApplyTransitionToObjects(host, t, o, nullptr, side.kind));
-            // The side without a mix takes the default length, as the drop gives it.
-            if (side.opening)
-                o->SetMix(kLength, std::nullopt);
-            else
-                o->SetMix(std::nullopt, kLength);
-            o->InvalidateFromHere();
-            ASSERT_EQ(side.opening ? o->GetMixSettings()->LeftName : o->GetMixSettings()->RightName,
-                      t->m_NodeUid);
-            std::vector<std::string> previews;
-            for (int f = side.from; f < side.from + kLength; ++f)
-                previews.push_back(Preview(*c, f));
-
-            const std::string name = std::string("junction-") + side.clip + "-" + t->m_SourceUid;
-            const std::string saved = (dir / (name + ".vproj")).string();
-            project::ProjectSaveContext save;
-            save.noBackup = true;
-            save.withProjectData = true;
-            ASSERT_TRUE(project->SaveProject(saved, save));
-            const auto e =
-                test::RunCommand({Tool("qcexport"), "--project", saved, "--join", "--profile",
-                                  profile, "--out-folder", (dir / name).string(), "--force"});
-            ASSERT_EQ(e.exitCode, 0) << e.err;
-            const std::string written = e.out.substr(0, e.out.find('\n'));
-            const auto decoded =
-                test::RunCommand({ffmpeg, "-v", "error", "-i", written, "-vf",
-                                  "select=between(n\\," + std::to_string(side.from) + "\\," +
-                                      std::to_string(side.from + kLength - 1) + ")",
-                                  "-vsync", "0", "-pix_fmt", "bgra", "-f", "rawvideo", "-"});
-            ASSERT_EQ(decoded.exitCode, 0) << decoded.err;
-            ASSERT_EQ(decoded.out.size(), frameBytes * kLength);
-            const auto frame = [&](int i) {
-                return decoded.out.substr(frameBytes * i, frameBytes);
-            };
-            const auto share = [&](const std::string& f) {
-                return side.opening ? SharesOf(f).blue : SharesOf(f).red;
-            };
-
-            // The mix is drawn: the clip is not whole at the side's end of the mix, nor (but for
-            // an opening that only arrives under a clip it takes over from) in its middle. The
-            // transitions that take the leaving clip away by running an effect backwards run it
-            // forwards on an opening alone.
-            EXPECT_LT(share(frame(side.opening ? 0 : kLength - 1)), 0.9);
-            const bool bringsIn = BringsItsClipIn(o->GetMixSettings()->LeftTransition.Get());
-            if (side.opening &&
-                (t->m_SourceUid == "starter-wipe" || t->m_SourceUid == "starter-cross-push" ||
-                 t->m_SourceUid == "starter-page-turn")) {
-                EXPECT_TRUE(bringsIn);
-            }
-            if (!side.opening || bringsIn) {
-                const double middle = share(frame(kLength / 2));
-                EXPECT_TRUE(middle > 0.1 && middle < 0.9) << middle;
-            }
-            // The worst frame of the mix; the diffusion's grains follow the clock, so there only
-            // the shares are compared.
-            int worst = 0, worstFrame = -1;
-            for (int i = 0; i < kLength; ++i) {
-                const Shares s = SharesOf(frame(i)), p = SharesOf(previews[i]);
-                const int d = t->m_SourceUid == "starter-diffuse"
-                                  ? int(std::lround(255 * std::max(std::abs(s.red - p.red),
-                                                                   std::abs(s.blue - p.blue))))
-                                  : LargestDifference(previews[i], frame(i));
-                if (d > worst)
-                    worst = d, worstFrame = i;
-            }
-            EXPECT_LE(worst, t->m_SourceUid == "starter-diffuse"
-                                 ? int(std::lround(255 * kGrainShareTolerance))
-                                 : 2)
-                << "at frame " << side.from + worstFrame << ", the export's share "
-                << share(frame(worstFrame)) << ", the preview's " << share(previews[worstFrame]);
+    for (const Case& k : cases) {
+        const bool diffuse = k.t->m_SourceUid == "starter-diffuse";
+        const int from = k.From(place);
+        SCOPED_TRACE(k.t->GetName() +
+                     (k.drop == Drop::Opening   ? " as an opening"
+                      : k.drop == Drop::Closing ? " as a closing"
+                                                : " as a pair") +
+                     " at frames " + std::to_string(from) + "+");
+        // The largest difference between two pictures of a frame; the diffusion's grains follow
+        // the clock, so there only the clips' shares are compared.
+        const auto differ = [&](const std::string& a, const std::string& b) {
+            if (!diffuse)
+                return LargestDifference(a, b);
+            const Shares x = SharesOf(a), y = SharesOf(b);
+            return int(
+                std::lround(255 * std::max(std::abs(x.red - y.red), std::abs(x.blue - y.blue))));
+        };
+        const int tolerance = diffuse ? int(std::lround(255 * kGrainShareTolerance)) : 2;
+        for (int i = 0; i < kMix; ++i) {
+            const std::string& drawn = canvas[std::size_t(k.block)][std::size_t(i)];
+            const std::string& play = played[std::size_t(from + i)];
+            const std::string out = exported(from + i);
+            const Shares s = SharesOf(out);
+            EXPECT_TRUE(ShowsAClip(out)) << "black at mix frame " << i;
+            EXPECT_LE(differ(drawn, out), tolerance)
+                << "canvas against export at mix frame " << i << ": " << SharesOf(drawn).red << "/"
+                << SharesOf(drawn).blue << " against " << s.red << "/" << s.blue;
+            EXPECT_LE(differ(play, out), tolerance)
+                << "player against export at mix frame " << i << ": " << SharesOf(play).red << "/"
+                << SharesOf(play).blue << " against " << s.red << "/" << s.blue;
+        }
+        // The middle frame: a clip alone at a junction, both clips on an overlap, in part.
+        const Shares middle = SharesOf(exported(from + kMix / 2));
+        const bool red = place == Place::Overlap || k.drop == Drop::Closing;
+        const bool blue = place == Place::Overlap || k.drop == Drop::Opening;
+        if (red) {
+            EXPECT_TRUE(middle.red > 0.1 && middle.red < 0.9) << "red " << middle.red;
+        }
+        if (blue) {
+            EXPECT_TRUE(middle.blue > 0.1 && middle.blue < 0.9) << "blue " << middle.blue;
         }
     }
-    EXPECT_EQ(count, 16);
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedTemplates, TransitionDrops,
+                         ::testing::Values(Place::Junction, Place::Overlap), [](const auto& info) {
+                             return std::string(info.param == Place::Junction ? "AtAJunction"
+                                                                              : "OnAnOverlap");
+                         });
 
 // A project the program saved with a shipped transition keeps it as a link to the scene kept in
 // the file. Every tool that reads projects opens it and draws the transition as the program does

@@ -10,11 +10,13 @@
 #include <utility>
 
 #include "effects/base/VisualEffect.h"
+#include "model/objectbase/EffectDirection.h"
 #include "model/objectbase/EffectMember.h"
 #include "model/params/GridItem.h"
 #include "model/params/ParamDeclaration.h"
 
-class CSwingEffect : public CEffectMember<CSwingEffect, CAdjustmentsEffect> {
+class CSwingEffect : public CEffectMember<CSwingEffect, CAdjustmentsEffect>,
+                     public IEffectDirection {
 public:
     static constexpr const char* kClassName = "CSwingEffect";
     static const ObjectClass kClass;
@@ -55,6 +57,7 @@ public:
     // The base's load, then each value present in the section.
     bool Load(CStorageReader& storage, CLoadContext* context) override;
     void SetProperty(const std::string& name, PropertyValue& value) override;
+    bool IsDirect() const override { return m_Settings.directly != 0; }
     bool IsAnimatedAt(int time) const override;
     void FillPropertyGrid(const GridRefreshContext& context) override;
     using CAdjustmentsEffect::OnPropertyChanged;

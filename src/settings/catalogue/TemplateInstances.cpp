@@ -10,9 +10,13 @@
 #include "model/container/ObjectsContainer.h"
 #include "model/entities/DiagramClipboardHandler.h"
 #include "model/library/ResourceLibrary.h"
+#include "model/objectbase/EffectDirection.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "model/objectbase/ObjectKindLookups.h"
 #include "model/params/BaseParameter.h"
+#include "model/params/KeyPointTransfer.h"
+#include "model/params/ParameterComplexDouble.h"
+#include "model/params/ParameterComplexLong.h"
 #include "model/project/ProjectPassword.h"
 #include "model/project/Scene.h"
 #include "model/project/SceneCopies.h"
@@ -506,22 +510,66 @@ bool OpensAlone(const CBaseObject& owner) {
     return !neighbours.Previous;
 }
 
-// Effects that take their object away by running backwards: each has the "Directly" switch, and
-// it is off.
-bool RunBackwards(const std::vector<CBaseObject*>& effects) {
-    if (effects.empty())
-        return false;
-    return std::all_of(effects.begin(), effects.end(), [](CBaseObject* e) {
-        const CBaseParameter* p = e->FindParameter("Directly");
+// Turns an effect to run the other way: its "Directly" switch over where it has one, else its
+// key-framed numbers mirrored in time (a slide's way, a zoom's or a fade's levels, a turn's
+// angles). False when it has neither, or nothing of it changes over time.
+bool RunTheOtherWay(CBaseObject& effect) {
+    std::optional<bool> direct;
+    if (const CBaseParameter* p = effect.FindParameter("Directly")) {
         std::int32_t directly = 1;
-        if (p)
-            p->GetKeyValue(0, &directly);
-        return p && directly == 0;
-    });
+        p->GetKeyValue(0, &directly);
+        direct = directly != 0;
+    } else if (const auto* setting = dynamic_cast<const IEffectDirection*>(&effect)) {
+        direct = setting->IsDirect();
+    }
+    if (direct) {
+        PropertyValue other = std::int32_t(*direct ? 0 : 1);
+        effect.SetProperty("m_bDirectly", other);
+        return true;
+    }
+    bool turned = false;
+    const auto mirror = [&turned](auto& number) {
+        if (!number.IsAnimated())
+            return;
+        const std::unique_ptr<CBaseParameter> copy = number.Clone();
+        const auto* was =
+            dynamic_cast<const std::remove_reference_t<decltype(number)>*>(copy.get());
+        if (!was)
+            return;
+        KeyPointTransfer(*was, number, false, true);
+        const auto ends = number.GetCurrentValue();
+        number.SetCurrentValue({ends.second, ends.first});
+        number.RecalcCurves();
+        turned = true;
+    };
+    for (const std::unique_ptr<CBaseParameter>& p : effect.GetParameters()) {
+        if (auto* whole = dynamic_cast<CParameterComplexLong*>(p.get()))
+            mirror(*whole);
+        else if (auto* real = dynamic_cast<CParameterComplexDouble*>(p.get()))
+            mirror(*real);
+    }
+    return turned;
+}
+
+// The entering side of a two-sided template (the later of its two objects, the first on a tie)
+// only lets its clip arrive under the leaving one: its effects are over before the middle of the
+// overlap.
+bool ArrivesOnly(const std::vector<CBaseObject*>& top) {
+    CBaseObject* first = top.front();
+    CBaseObject* last = top.back();
+    CBaseObject* l = last->GetStartTime() > first->GetStartTime() ? last : first;
+    CBaseObject* e = l == first ? last : first;
+    const double overlap = double(e->GetStartTime()) + e->GetDuration() - double(l->GetStartTime());
+    const std::vector<CBaseObject*> effects = EffectsOf(*l);
+    double end = 0;
+    for (const CBaseObject* c : effects)
+        end = std::max(end, double(c->GetStartTime()) + c->GetDuration());
+    return !effects.empty() && overlap > 1 && end < overlap / 2;
 }
 
 // The transition made for the side; reversed: the leaving side's effects made for a lone opening,
-// run forwards (null when they do not run backwards).
+// run the other way (null when the entering side does more than arrive, or an effect cannot be
+// turned).
 TransitionRef BuildSide(const CEffectTemplate& t, int side, bool reversed, CBaseObject& owner,
                         project::CProject* cache, std::vector<TemplateError>* errors) {
     ApplyRequest request;
@@ -558,12 +606,11 @@ TransitionRef BuildSide(const CEffectTemplate& t, int side, bool reversed, CBase
         const std::vector<CBaseObject*> top = TopLevelObjects(*made.scene);
         const std::vector<CBaseObject*> effects = EffectsOf(*made.object);
         if (made.scene->GetTemplateType() != kTemplateTypeTransition || top.size() != 2 ||
-            EffectsOf(*top[0]).empty() || EffectsOf(*top[1]).empty() || !RunBackwards(effects))
+            !ArrivesOnly(top) || effects.empty())
             return {};
-        for (CBaseObject* e : effects) {
-            PropertyValue forwards = std::int32_t(1);
-            e->SetProperty("m_bDirectly", forwards);
-        }
+        for (CBaseObject* e : effects)
+            if (!RunTheOtherWay(*e))
+                return {};
     }
     // The effects of the object made for the side are timed relative to the template's
     // transition: a mix of any length plays them over the same share of it.
@@ -589,8 +636,8 @@ TransitionRef BuildMixTransitionFromTemplate(const CEffectTemplate& t, int side,
                                              project::CProject* cache,
                                              std::vector<TemplateError>* errors) {
     // An opening drawn alone has no leaving clip over it to take away: a two-sided template whose
-    // leaving side runs its effects backwards plays them forwards there, bringing the clip in
-    // over the whole mix (its entering side only shows the clip under the leaving one).
+    // entering side only shows the clip arriving under the leaving one plays its leaving side's
+    // effects the other way there, bringing the clip in over the whole mix.
     if (side == 0 && t.m_Type == kTemplateTypeTransition && OpensAlone(owner))
         if (TransitionRef alone = BuildSide(t, side, true, owner, cache, nullptr))
             return alone;
@@ -602,9 +649,19 @@ MixApplyResult ApplyTransitionTemplate(CBaseObject* first, CBaseObject* second,
                                        project::CProject* cache,
                                        std::vector<TemplateError>* errors) {
     MixApplyResult out;
-    const bool pair = kind < 128;
+    bool pair = kind < 128;
     if (!first || !first->GetMixSettings() || (pair && (!second || !second->GetMixSettings())))
         return out;
+    // A two-sided closing put on a clip that the next clip overlaps is the mix of the two: the
+    // next clip takes the entering side as well, as a reopened project links them.
+    if (!pair && kind != 256 && t.m_Type == kTemplateTypeTransition) {
+        MixNeighbours neighbours;
+        first->FindMixNeighbours(&neighbours);
+        if (neighbours.Next && neighbours.Next->GetMixSettings()) {
+            second = neighbours.Next;
+            pair = true;
+        }
+    }
     const MixSettings& mix = *first->GetMixSettings();
     const bool mixIn = kind == 256;
     TransitionRef transition;
