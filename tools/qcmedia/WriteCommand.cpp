@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -478,6 +479,20 @@ int RunWriteCommand(const std::vector<std::string>& args) {
         // A FIFO, device or folder named as OUT is refused before anything is read or encoded.
         if (std::string error; !qctools::CanWriteOutputFile(o.out, error))
             throw Failure{error};
+        // The statistics file is named in its own words: the first pass writes it (a regular file
+        // or none, in a folder that takes files), the second reads it.
+        if (!o.stats.empty() && o.pass == 0) {
+            if (std::string error; !qctools::CanWriteOutputFile(o.stats, error))
+                throw Failure{"the statistics file: " + error};
+            const std::string folder = std::filesystem::path(o.stats).parent_path().string();
+            if (::access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0)
+                throw Failure{"the statistics file: " + qctools::WhyCannotWrite(o.stats)};
+        } else if (!o.stats.empty()) {
+            std::string bytes, error;
+            if (!qctools::ReadInputFile(o.stats, bytes, error, std::uint64_t(1) << 30,
+                                        "statistics file"))
+                throw Failure{"the statistics file: " + error};
+        }
         try {
             return Run(o);
         } catch (const Failure& f) {

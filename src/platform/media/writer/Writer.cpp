@@ -1397,6 +1397,60 @@ private:
         return S_OK;
     }
 
+    // The side files an encoder makes of a statistics file's name while it writes and after.
+    static constexpr const char* kStatsSideSuffixes[] = {
+        "", ".temp", ".mbtree", ".mbtree.temp", ".cutree", ".cutree.temp"};
+
+    // A working name for the first pass's statistics beside the file they are to replace (links
+    // followed): "<name>.tmp<digits>", which no other file has.
+    Result MakeStatsWork() {
+        qc::fsutil::SaveTarget target;
+        if (const qc::fsutil::FileResult resolved =
+                qc::fsutil::ResolveSaveTarget(m_statsFile, target);
+            !resolved) {
+            QC_LOG_ERROR("%s", resolved.message.c_str());
+            return E_ACCESSDENIED;
+        }
+        qc::fsutil::RemoveStaleSaveTemporaries(target.folder, target.name);
+        std::random_device rd;
+        for (int attempt = 0; attempt < 8; ++attempt) {
+            std::string work = target.folder + "/" + target.name + ".tmp" + std::to_string(rd());
+            bool free = true;
+            for (const char* suffix : kStatsSideSuffixes) {
+                struct stat st {};
+                free = free && ::lstat((work + suffix).c_str(), &st) != 0;
+            }
+            if (free) {
+                m_statsWork = std::move(work);
+                return S_OK;
+            }
+        }
+        return E_FAIL;
+    }
+
+    // Once the encoder is closed (it writes its statistics then): a pass that ended well gives
+    // them the statistics file's name through the program's save (a link kept, the replaced
+    // file's owner and mode kept), and its tree file ("<statistics>.mbtree" or ".cutree"), which
+    // the second pass reads, likewise; any other end removes what the encoder wrote.
+    Result FinishStatsWork(std::string work, bool keep) {
+        Result r = S_OK;
+        if (keep) {
+            if (FAILED(CommitFile(work, m_statsFile)))
+                r = STG_E_WRITEFAULT;
+            for (const char* tree : {".mbtree", ".cutree"}) {
+                struct stat st {};
+                if (SUCCEEDED(r) && ::stat((work + tree).c_str(), &st) == 0 &&
+                    FAILED(CommitFile(work + tree, m_statsFile + tree)))
+                    r = STG_E_WRITEFAULT;
+            }
+            if (FAILED(r))
+                QC_LOG_ERROR("The statistics file %s cannot be written", m_statsFile.c_str());
+        }
+        for (const char* suffix : kStatsSideSuffixes)
+            ::unlink((work + suffix).c_str());
+        return r;
+    }
+
     Result OpenVideo(const VideoFormatInfo& info) {
         AVCodecID id = CodecIdOf(info.codecId, MediaKind::Video);
         const AVCodec* codec = nullptr;
@@ -1466,15 +1520,21 @@ private:
             if (Result usable = CheckStatsFile(); FAILED(usable))
                 return usable;
             m_v.codec->flags |= m_passIndex == 0 ? AV_CODEC_FLAG_PASS1 : AV_CODEC_FLAG_PASS2;
+            // The first pass's encoder writes under a working name of its own beside the
+            // statistics file (its "<name>.temp" and "<name>.mbtree" too), given the file's name
+            // only once the pass has ended well.
+            if (m_passIndex == 0)
+                if (const Result made = MakeStatsWork(); FAILED(made))
+                    return made;
+            const std::string& stats = m_passIndex == 0 ? m_statsWork : m_statsFile;
             std::string_view name = codec->name;
             if (name == "libx264") {
-                av_dict_set(&options, "stats", m_statsFile.c_str(), 0);
+                av_dict_set(&options, "stats", stats.c_str(), 0);
             } else if (name == "libx265") {
                 // The parameter list separates with ':' and '='; a name holding them is refused.
-                if (m_statsFile.find_first_of(":=") != std::string::npos)
+                if (stats.find_first_of(":=") != std::string::npos)
                     return E_INVALIDARG;
-                std::string params =
-                    "pass=" + std::to_string(m_passIndex + 1) + ":stats=" + m_statsFile;
+                std::string params = "pass=" + std::to_string(m_passIndex + 1) + ":stats=" + stats;
                 av_dict_set(&options, "x265-params", params.c_str(), 0);
             } else {
                 return E_NOTIMPL;
@@ -1676,7 +1736,13 @@ private:
         else
             QC_LOG_ERROR("Failed close file %s: 0x%.8X", m_final.c_str(), unsigned(r));
         ReleaseTemporaryLock();
+        std::string statsWork = std::exchange(m_statsWork, std::string());
         Abort();
+        if (!statsWork.empty()) {
+            const Result stats = FinishStatsWork(std::move(statsWork), SUCCEEDED(r));
+            if (SUCCEEDED(r))
+                r = stats;
+        }
         return r;
     }
 
@@ -1707,6 +1773,8 @@ private:
             m_temp.clear();
         }
         ReleaseTemporaryLock();
+        if (!m_statsWork.empty())
+            (void)FinishStatsWork(std::exchange(m_statsWork, std::string()), false);
     }
 
     // The lock is let go only once the working file has its final name or is removed.
@@ -1753,7 +1821,8 @@ private:
     int m_tempLock = -1;
     std::int32_t m_passIndex = 0, m_passCount = 1;
     std::string m_statsFile;
-    EncodeQueue m_queue; // the encoding thread; stopped (in Abort) before the rest goes
+    std::string m_statsWork; // the first pass's working name of the statistics (empty: none)
+    EncodeQueue m_queue;     // the encoding thread; stopped (in Abort) before the rest goes
 };
 
 } // namespace
