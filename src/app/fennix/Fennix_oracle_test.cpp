@@ -103,6 +103,49 @@ TEST_F(FennixOracle, DnxhrProxyWithProgressAndItsLink) {
         EXPECT_EQ(entry.path().filename(), "480p_dnxhr_hq.mov");
 }
 
+// A phone clip stored on its side makes an upright proxy of the size its resource lists, with no
+// display matrix of its own (the proxy would be turned twice).
+TEST_F(FennixOracle, ProxyOfATurnedClipIsUpright) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    QC_REQUIRE_TOOL("ffprobe");
+    const std::string stored = (root / "stored.mp4").string();
+    const std::string phone = (root / "phone.mp4").string();
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "testsrc=s=320x192:r=25:d=1", "-c:v", "libx264", "-preset", "ultrafast",
+                          "-pix_fmt", "yuv420p", stored})
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", stored, "-c", "copy",
+                          "-metadata:s:v", "rotate=90", phone})
+                  .exitCode,
+              0);
+    CClipVideo video(phone, 1000);
+    video.m_nImageSizeCX = 192; // as the resource lists it: upright
+    video.m_nImageSizeCY = 320;
+    CProxyFile file(services);
+    ProxyLink link;
+    ASSERT_TRUE(file.CreateProxyFile(link, (root / "cache").string(), video, 0, 0, 0, nullptr));
+    const auto probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                    "stream=width,height:stream_side_data=rotation", "-of", "csv=p=0", link.path});
+    EXPECT_EQ(probe.out, "192,320\n");
+    // Its first frame is ffmpeg's upright decode of the clip (H.264's loss aside).
+    const fs::path a = root / "proxy.png", b = root / "upright.png";
+    ASSERT_EQ(
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", link.path, "-frames:v", "1", a.string()})
+            .exitCode,
+        0);
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", phone, "-frames:v", "1", b.string()})
+                  .exitCode,
+              0);
+    const auto psnr = RunCommand({"ffmpeg", "-v", "info", "-i", a.string(), "-i", b.string(),
+                                  "-lavfi", "psnr", "-f", "null", "-"});
+    const auto at = psnr.err.find("average:");
+    ASSERT_NE(at, std::string::npos) << psnr.err;
+    const std::string value = psnr.err.substr(at + 8, psnr.err.find(' ', at) - at - 8);
+    EXPECT_GT(value == "inf" ? 100.0 : std::stod(value), 30.0) << value;
+}
+
 TEST_F(FennixOracle, CancelEndsTheHelper) {
     QC_REQUIRE_TOOL("ffmpeg");
     CClipVideo video(MakeClip("long.mp4", 8), 8000);
