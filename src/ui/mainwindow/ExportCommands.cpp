@@ -93,24 +93,17 @@ void CExportCommands::ExportProject(bool wholeProject) {
     m_Files.Shell().EnableControls(0, 1);
     if (m_Converter.m_hWnd)
         m_Converter.ShowWindow(wk::SW_SHOW);
-    if (m_Ribbon.m_pTabConversion)
-        m_Ribbon.m_pTabConversion->SetVisible(true);
+    m_Ribbon.ShowTab(MainTab::Conversion, true);
     if (m_EditorPage.m_hWnd)
         m_EditorPage.ShowWindow(wk::SW_HIDE);
-    if (m_Ribbon.m_pTabExport) {
-        if (!wholeProject && !m_TabTexts.sceneCaption.empty()) {
-            m_Ribbon.m_pTabExport->SetTooltip(m_TabTexts.sceneTooltip);
-            m_Ribbon.m_pTabExport->SetCaption(m_TabTexts.sceneCaption);
-        }
-        m_Ribbon.m_TabChangeReaction = false;
-        if (m_Ribbon.m_pRibbonBar)
-            m_Ribbon.m_pRibbonBar->SelectTab(
-                m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pTabExport));
-        m_Ribbon.m_TabChangeReaction = true;
+    if (m_Ribbon.HasTab(MainTab::Export)) {
+        if (!wholeProject && !m_TabTexts.sceneCaption.empty())
+            m_Ribbon.SetTabTexts(MainTab::Export, m_TabTexts.sceneTooltip, m_TabTexts.sceneCaption);
+        m_Ribbon.ShowExportTab();
         if (m_Converter.m_hWnd)
             m_Converter.SetFocus();
     }
-    m_Ribbon.m_wndRibbon.Refresh();
+    m_Ribbon.Refresh();
     // The project is built for export, then the built project (or its current scene) is
     // attached to the export window. A build the services stand in for attaches nothing.
     using project::CProject;
@@ -146,20 +139,13 @@ void CExportCommands::ExportProject(bool wholeProject) {
     }
     ShowTaskMessage(headline, content, kError | msg::kOk, nullptr, 0, nullptr, 0, nullptr);
     LeaveExportMode(false);
-    if (m_Ribbon.m_pRibbonBar && m_Ribbon.m_pPreviousTab) {
-        m_Ribbon.m_TabChangeReaction = false;
-        m_Ribbon.m_pRibbonBar->SelectTab(
-            m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pPreviousTab));
-        m_Ribbon.m_TabChangeReaction = true;
-        m_Ribbon.m_wndRibbon.Refresh();
-    }
+    if (m_Ribbon.RestorePreviousTab())
+        m_Ribbon.Refresh();
 }
 
 void CExportCommands::LeaveExportMode(bool closing) {
-    if (m_Ribbon.m_pTabExport && !m_TabTexts.tabCaption.empty()) {
-        m_Ribbon.m_pTabExport->SetTooltip(m_TabTexts.tabTooltip);
-        m_Ribbon.m_pTabExport->SetCaption(m_TabTexts.tabCaption);
-    }
+    if (!m_TabTexts.tabCaption.empty())
+        m_Ribbon.SetTabTexts(MainTab::Export, m_TabTexts.tabTooltip, m_TabTexts.tabCaption);
     m_Converter.ReleaseExport();
     m_Files.Shell().CloseConverterFiles();
     auto* manager = project::GetProjectsManager();
@@ -189,9 +175,8 @@ void CExportCommands::LeaveExportMode(bool closing) {
         m_EditorPage.ShowWindow(wk::SW_SHOW);
     if (m_Converter.m_hWnd)
         m_Converter.ShowWindow(wk::SW_HIDE);
-    if (m_Ribbon.m_pTabConversion)
-        m_Ribbon.m_pTabConversion->SetVisible(false);
-    m_Ribbon.m_wndRibbon.Refresh();
+    m_Ribbon.ShowTab(MainTab::Conversion, false);
+    m_Ribbon.Refresh();
 }
 
 bool CExportCommands::FollowCurrentProject() {

@@ -18,7 +18,7 @@ class CMainDlg;
 class CProjectFiles;
 class CQuillcutDlg;
 class IMainWindowFrame;
-struct CMainRibbon;
+class CMainRibbon;
 struct MainWindowServices;
 
 // The export tab's caption and tooltip for the whole project and for the current scene.

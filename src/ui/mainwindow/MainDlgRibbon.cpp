@@ -183,7 +183,7 @@ void CQuillcutMainDlg::OnUpdateRibbonExpand(wk::CmdUI* ui) {
 }
 
 bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
-    if (!m_InitDialogDone || !next || !m_Ribbon.m_TabChangeReaction)
+    if (!m_InitDialogDone || !next || !m_Ribbon.ReactsToTabChange())
         return true;
     if (editor::GetEditorContext().TrackingRunning.load())
         return false;
@@ -191,10 +191,10 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     if ((m_nTaskFlags.load() & 1) && next != m_Ribbon.m_pTabExport &&
         next != m_Ribbon.m_pTabConversion)
         return false;
-    wk::RibbonTab* const oldPrevious = m_Ribbon.m_pPreviousTab;
+    wk::RibbonTab* const oldPrevious = m_Ribbon.PreviousTab();
     wk::RibbonTab* const current =
         m_Ribbon.m_pRibbonBar ? m_Ribbon.m_pRibbonBar->GetSelectedTab() : nullptr;
-    m_Ribbon.m_pPreviousTab = current;
+    m_Ribbon.SetPreviousTab(current);
     if (next == m_Ribbon.m_pTabTools)
         return true;
     auto* manager = project::GetProjectsManager();
@@ -214,7 +214,7 @@ bool CQuillcutMainDlg::OnRibbonTabChanging(wk::RibbonTab* next) {
     // always does; declining keeps the tab.
     if (m_MoveMaps.IsTrackingMode() && next != m_Ribbon.m_pTabTracking &&
         !m_Files.CloseCurrentProject(false, 1)) {
-        m_Ribbon.m_pPreviousTab = oldPrevious;
+        m_Ribbon.SetPreviousTab(oldPrevious);
         return false;
     }
     if (projectsEntered || projectsLeft)

@@ -175,7 +175,7 @@ TEST_F(MainRibbonTest, TabChangesFollowTheirRule) {
     wk::RibbonBar* ribbon = d->GetRibbonBar();
     EXPECT_TRUE(d->SelectTab(22050));
     EXPECT_EQ(ribbon->GetSelectedTab(), d->GetRibbon().m_pTabEditor);
-    EXPECT_EQ(d->GetRibbon().m_pPreviousTab, d->GetRibbon().m_pTabProjects);
+    EXPECT_EQ(d->GetRibbon().PreviousTab(), d->GetRibbon().m_pTabProjects);
     EXPECT_FALSE(d->SelectTab(22019)); // hidden and disabled
     EXPECT_FALSE(d->SelectTab(12345));
     context.TrackingRunning = true;

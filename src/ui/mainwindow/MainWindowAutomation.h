@@ -29,7 +29,7 @@ class CToolLauncher;
 class CTrayCommands;
 class CWelcomePage;
 class IMainWindowFrame;
-struct CMainRibbon;
+class CMainRibbon;
 template <class T> class CThemedFrame;
 
 // The parts of the main window the automation reads and steers.

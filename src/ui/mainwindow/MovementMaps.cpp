@@ -236,17 +236,11 @@ void CMovementMaps::EnterTrackingMode(project::CProject* mapProject,
     if (m_bTrackingMode || !mapProject)
         return;
     m_Files.Shell().FlushDeferredActions();
-    if (m_Ribbon.m_pTabTracking) {
-        if (m_Ribbon.m_pTabExport)
-            m_Ribbon.m_pTabExport->SetVisible(false);
-        m_Ribbon.m_pTabTracking->SetVisible(true);
+    if (m_Ribbon.HasTab(MainTab::Tracking)) {
+        m_Ribbon.ShowTab(MainTab::Export, false);
+        m_Ribbon.ShowTab(MainTab::Tracking, true);
         m_Files.Shell().DestroyPanes();
-        if (m_Ribbon.m_pRibbonBar) {
-            m_Ribbon.m_TabChangeReaction = false;
-            m_Ribbon.m_pRibbonBar->SelectTab(
-                m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pTabTracking));
-            m_Ribbon.m_TabChangeReaction = true;
-        }
+        m_Ribbon.SelectTabQuietly(MainTab::Tracking);
         m_bTrackingMode = true;
     }
     // The map is bound to the project and to its video's layer.
@@ -263,10 +257,9 @@ void CMovementMaps::EnterTrackingMode(project::CProject* mapProject,
             resource->AddRef(); // the manager takes the reference over
         manager->SetMoveMapMode(resource, mapProject, videoLayer);
     }
-    if (m_Ribbon.m_pRecentFileList)
-        m_Ribbon.m_pRecentFileList->SetEnabled(false);
+    m_Ribbon.EnableRecentFiles(false);
     m_Files.Shell().RefreshAfterProjectChange();
-    m_Ribbon.m_wndRibbon.Refresh();
+    m_Ribbon.Refresh();
 }
 
 void CMovementMaps::OnTrackingCommand(UINT id) {
@@ -391,7 +384,7 @@ void CMovementMaps::RunTrackingAnalysis(int command) {
 }
 
 void CMovementMaps::EndMoveMapEditing(int mode) {
-    if (!m_bTrackingMode || !m_Ribbon.m_pTabTracking)
+    if (!m_bTrackingMode || !m_Ribbon.HasTab(MainTab::Tracking))
         return;
     auto* manager = project::GetProjectsManager();
     if (!manager)
@@ -411,28 +404,22 @@ void CMovementMaps::EndMoveMapEditing(int mode) {
         mapPath = mapProject->GetFilePath();
     }
     manager->SetMoveMapMode(nullptr, nullptr, -1);
-    if (m_Ribbon.m_pRecentFileList)
-        m_Ribbon.m_pRecentFileList->SetEnabled(true);
+    m_Ribbon.EnableRecentFiles(true);
     m_Files.Shell().RefreshAfterProjectChange();
     m_Files.Shell().RefreshResourceViews();
     m_bTrackingMode = false;
     m_Files.Shell().EnableControls(1, 1);
-    if (mode != 0 && m_Ribbon.m_pPreviousTab && m_Ribbon.m_pRibbonBar) {
-        m_Ribbon.m_TabChangeReaction = false;
-        m_Ribbon.m_pRibbonBar->SelectTab(
-            m_Ribbon.m_pRibbonBar->IndexOfTab(m_Ribbon.m_pPreviousTab));
-        m_Ribbon.m_TabChangeReaction = true;
-    }
+    if (mode != 0)
+        m_Ribbon.RestorePreviousTab();
     m_Files.Shell().CreatePanes();
-    m_Ribbon.m_pTabTracking->SetVisible(false);
-    if (m_Ribbon.m_pTabExport)
-        m_Ribbon.m_pTabExport->SetVisible(true);
+    m_Ribbon.ShowTab(MainTab::Tracking, false);
+    m_Ribbon.ShowTab(MainTab::Export, true);
     if (mode != 2 && resource && !mapPath.empty() && ::access(mapPath.c_str(), F_OK) == 0) {
         resource->LoadFromFile(mapPath);
         if (project::ProjectRef now = manager->GetProject())
             now->SetModified(true);
     }
-    m_Ribbon.m_wndRibbon.Refresh();
+    m_Ribbon.Refresh();
 }
 
 } // namespace qc::ui

@@ -20,7 +20,7 @@ namespace qc::ui {
 
 class CProjectFiles;
 class IMainWindowFrame;
-struct CMainRibbon;
+class CMainRibbon;
 
 class CMovementMaps {
 public:

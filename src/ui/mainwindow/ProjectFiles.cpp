@@ -255,10 +255,9 @@ TreeItem CProjectFiles::GetProjectItem(const project::CProject* project) const {
 void CQuillcutMainDlg::ShowEditorOrStartPage() {
     auto* manager = project::GetProjectsManager();
     const bool any = manager && manager->GetProjectCount() > 0;
-    m_Ribbon.m_TabChangeReaction = false;
+    CMainRibbon::QuietTabChange quiet(m_Ribbon);
     if (!any) {
-        if (m_Ribbon.m_pTabExport)
-            m_Ribbon.m_pTabExport->SetVisible(false);
+        m_Ribbon.ShowTab(MainTab::Export, false);
         m_Files.Shell().DestroyPanes();
         m_Files.Shell().ShowSceneWindow(false);
         if (m_EditorPage.m_hWnd)
@@ -269,8 +268,7 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
         }
         SelectTab(22010);
     } else {
-        if (m_Ribbon.m_pTabExport)
-            m_Ribbon.m_pTabExport->SetVisible(true);
+        m_Ribbon.ShowTab(MainTab::Export, true);
         m_Files.Shell().ShowSceneWindow(true);
         if (m_EditorPage.m_hWnd)
             m_EditorPage.ShowWindow(wk::SW_SHOW);
@@ -281,12 +279,11 @@ void CQuillcutMainDlg::ShowEditorOrStartPage() {
         m_Files.Shell().FocusSceneWindow();
     }
     m_EditorPage.m_bActive = any;
-    m_Ribbon.m_wndRibbon.Refresh();
-    m_Ribbon.m_TabChangeReaction = true;
+    m_Ribbon.Refresh();
 }
 
 void CQuillcutMainDlg::ShowStartPage(bool start) {
-    if (!m_Ribbon.m_TabChangeReaction)
+    if (!m_Ribbon.ReactsToTabChange())
         return;
     m_Files.Shell().ShowSceneWindow(!start);
     if (m_EditorPage.m_hWnd)

@@ -727,7 +727,7 @@ TEST_F(ProjectFilesTest, ExportViewAndPreviews) {
     project::ProjectRef p = manager.GetProject();
     dynamic_cast<project::CSceneSettings*>(p->GetScenes()[0].Get())->SetEnabled(0);
     wk::RibbonTab* before = dialog->GetRibbonBar()->GetSelectedTab();
-    dialog->GetRibbon().m_pPreviousTab = before;
+    dialog->GetRibbon().SetPreviousTab(before);
     harness.AnswerTask(wk::IDOK);
     dialog->SendMessage(wk::WM_COMMAND, 22019, 0);
     EXPECT_EQ(builds, std::vector<int>{0});
@@ -1037,12 +1037,12 @@ TEST_F(ProjectFilesTest, LeavingTheTrackingTabClosesTheMapProjectUnlessDeclined)
     RecordingMoveMap* resource = EditMoveMap(Write("map.mproj", 1));
     ASSERT_TRUE(dialog->SelectTab(22318));
     manager.GetProject()->SetModified(true);
-    wk::RibbonTab* const previous = dialog->GetRibbon().m_pPreviousTab;
+    wk::RibbonTab* const previous = dialog->GetRibbon().PreviousTab();
     // Cancel at the save question: the tab, the previous tab and the mode stay.
     harness.AnswerTask(wk::IDCANCEL);
     EXPECT_FALSE(dialog->SelectTab(22050));
     EXPECT_TRUE(dialog->IsTrackingMode());
-    EXPECT_EQ(dialog->GetRibbon().m_pPreviousTab, previous);
+    EXPECT_EQ(dialog->GetRibbon().PreviousTab(), previous);
     EXPECT_EQ(dialog->GetRibbonBar()->GetSelectedTab(), dialog->GetRibbon().m_pTabTracking);
     EXPECT_TRUE(manager.IsMoveMapMode());
     // "No": the map project closes unsaved and the new tab comes up.

@@ -210,7 +210,7 @@ public:
     void OnTimelineBlockCommand(UINT id);
     CProjectsTreeModel& GetProjectsTreeModel() { return m_Files.TreeModel(); }
     int GetWaveformPauses() const { return m_Export.GetWaveformPauses(); }
-    bool IsTabChangeReaction() const { return m_Ribbon.m_TabChangeReaction; }
+    bool IsTabChangeReaction() const { return m_Ribbon.ReactsToTabChange(); }
     void UpdateCommandBars() override;
     wk::Wnd& Window() override { return *this; }
     // The editing operations reach the window through its context object.

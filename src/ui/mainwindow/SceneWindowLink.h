@@ -23,7 +23,7 @@ class CRibbonText;
 class CToolColorCommands;
 class CViewCommands;
 class IMainWindowFrame;
-struct CMainRibbon;
+class CMainRibbon;
 
 // The parts of the main window the scene window reaches.
 struct SceneLinkParts {
