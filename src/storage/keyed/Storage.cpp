@@ -50,7 +50,11 @@ CStorageWriter CStorageWriter::CreateFileStorage(const std::string& path, bool l
     } else {
         hr = cfb::StgCreateStorageEx(path, kCreateFileMode, cfb::STGFMT_STORAGE, nullptr, &storage);
     }
-    if (FAILED(hr))
+    // A file another save holds (the loser of two saves at once) is said in words.
+    if (hr == STG_E_SHAREVIOLATION || hr == STG_E_LOCKVIOLATION)
+        QC_LOG_ERROR("%s: cannot be written: another save holds the file (0x%.8X)", path.c_str(),
+                     unsigned(hr));
+    else if (FAILED(hr))
         QC_LOG_ERROR("StgCreateStorageEx: '%s', 0x%.8X", path.c_str(), unsigned(hr));
     return CStorageWriter(FAILED(hr) ? nullptr : storage, hr, recordStreams);
 }

@@ -119,8 +119,13 @@ TEST_F(KeyedStorage, SecondOpenIsAShareViolation) {
         ASSERT_EQ(Lines().size(), 1u);
         EXPECT_EQ(Lines()[0].message, "StgOpenStorageEx: '" + path + "', 0x80030020");
     }
+    // A save that finds the file held by another (the loser of two saves at once) says so.
+    m_log.Clear();
     EXPECT_EQ(CStorageWriter::CreateFileStorage(path, false, false).GetResult(),
               STG_E_SHAREVIOLATION);
+    ASSERT_EQ(Lines().size(), 1u);
+    EXPECT_EQ(Lines()[0].message,
+              path + ": cannot be written: another save holds the file (0x80030020)");
     first.Close();
     EXPECT_FALSE(CStorageReader::OpenFileStorage(path, true).IsFailed());
 }
