@@ -808,6 +808,7 @@ public:
     HWND h;
     Kind kind;
     bool treeRebuilding = false;   // the tree's items are being made again (its edit ends quietly)
+    bool listRebuilding = false;   // the list's rows are being made again (their selection is ours)
     wxWindow* frame = nullptr;     // top-level only
     wxWindow* container = nullptr; // a drawn window with scroll bars: holds the client and the bars
     wxWindow* win = nullptr;
@@ -1016,10 +1017,26 @@ WxPeer::WxPeer(HWND handle, WindowData* d) : h(handle), kind(KindOf(d)) {
 bool WxPeer::ItemAtPoint(POINT pt, std::uintptr_t* item, UINT* flags) {
     // A list control: its row plus one (0: none).
     if (auto* list = kind == Kind::ListView ? dynamic_cast<wxListCtrl*>(win) : nullptr) {
+        *flags = 0;
+        *item = 0;
+        if (list->InReportView()) {
+            // The rows' rectangles are the control's (below its headers), as the point is; the
+            // control's hit test takes points of the rows' area without the headers.
+            const long top = std::max(0L, list->GetTopItem());
+            const long end =
+                std::min(long(list->GetItemCount()), top + long(list->GetCountPerPage()) + 2);
+            for (long row = top; row < end; ++row) {
+                wxRect r;
+                if (list->GetItemRect(row, r) && r.Contains(pt.x, pt.y)) {
+                    *item = std::uintptr_t(row + 1);
+                    break;
+                }
+            }
+            return true;
+        }
         int where = 0;
         const long row = list->HitTest(wxPoint(pt.x, pt.y), where);
         *item = row >= 0 && (where & wxLIST_HITTEST_ONITEM) ? std::uintptr_t(row + 1) : 0;
-        *flags = 0;
         return true;
     }
     auto* tree = kind == Kind::Tree ? dynamic_cast<wxTreeCtrl*>(win) : nullptr;
@@ -1610,15 +1627,25 @@ void WxPeer::BindControl() {
     case Kind::ListView: {
         const bool single =
             (FindWindowData(self) && (FindWindowData(self)->style & LVS_SINGLESEL)) != 0;
-        win->Bind(wxEVT_LIST_ITEM_SELECTED, [self, single](wxListEvent& e) {
+        // The toolkit tells of the selection it is given while the rows are made again too: that
+        // is the window's own, not the user's (taking it would make the rows again meanwhile).
+        const auto rebuilding = [self] {
+            WindowData* d = FindWindowData(self);
+            auto* peer = d ? static_cast<WxPeer*>(d->peer.get()) : nullptr;
+            return !peer || peer->listRebuilding;
+        };
+        win->Bind(wxEVT_LIST_ITEM_SELECTED, [self, single, rebuilding](wxListEvent& e) {
+            if (rebuilding())
+                return;
             if (single)
                 user::Select(self, int(e.GetIndex()));
             else
                 user::SetRowSelected(self, int(e.GetIndex()), true);
         });
         if (!single)
-            win->Bind(wxEVT_LIST_ITEM_DESELECTED, [self](wxListEvent& e) {
-                user::SetRowSelected(self, int(e.GetIndex()), false);
+            win->Bind(wxEVT_LIST_ITEM_DESELECTED, [self, rebuilding](wxListEvent& e) {
+                if (!rebuilding())
+                    user::SetRowSelected(self, int(e.GetIndex()), false);
             });
         win->Bind(wxEVT_LIST_ITEM_RIGHT_CLICK,
                   [self](wxListEvent& e) { user::ListRightClick(self, int(e.GetIndex())); });
@@ -2015,6 +2042,7 @@ void WxPeer::SyncControlState(WindowData* d) {
             if (!(s = dynamic_cast<ListCtrlState*>(d->control.get())))
                 break;
             auto* list = static_cast<wxListCtrl*>(win);
+            listRebuilding = true;
             list->Freeze();
             list->ClearAll();
             const long viewStyle = s->view == LV_VIEW_ICON        ? wxLC_ICON
@@ -2079,6 +2107,7 @@ void WxPeer::SyncControlState(WindowData* d) {
             if (s->topIndex > 0 && s->topIndex < list->GetItemCount())
                 list->EnsureVisible(s->topIndex);
             list->Thaw();
+            listRebuilding = false;
         }
         break;
     case Kind::Tree:

@@ -17,6 +17,7 @@
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/gauge.h>
+#include <wx/listctrl.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/scrolbar.h>
 #include <wx/slider.h>
@@ -37,6 +38,7 @@
 #include "platform/window/core/DataExchange.h"
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ImageManager.h"
+#include "platform/window/core/ListHitTest.h"
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/core/OpenModals.h"
 #include "platform/window/core/PaintCanvas.h"
@@ -415,6 +417,36 @@ TEST_F(WxTest, NativeControlsReportUserInputAndProgramChanges) {
         arrows->GetEventHandler()->ProcessEvent(release);
         EXPECT_EQ(spin.GetPos32(), expected) << "pressed at y " << y;
     }
+}
+
+// A report list in the toolkit: a point of a row below the column headers hits that row, and a
+// selection the window moves from one row to another (as a key does) is the window's own while the
+// toolkit's rows are made again (taking its echo made them again meanwhile and crashed).
+TEST_F(WxTest, ReportListRowsAreHitBelowTheHeadersAndTakeTheWindowsSelection) {
+    Frame frame;
+    ASSERT_TRUE(frame.CreateEx(0, "Frame", "Test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                               RECT{50, 50, 450, 350}, nullptr, 0));
+    ListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{10, 10, 310, 210}, &frame, 8));
+    list.InsertColumn(0, "Take", LVCFMT_LEFT, 200);
+    for (const char* text : {"one", "two", "three"})
+        list.InsertItem(list.GetItemCount(), text);
+    wxb::ProcessPending();
+    auto* native = dynamic_cast<wxListCtrl*>(wxb::PeerWindow(list));
+    ASSERT_NE(native, nullptr);
+    for (long row = 0; row < 3; ++row) {
+        wxRect r;
+        ASSERT_TRUE(native->GetItemRect(row, r));
+        EXPECT_EQ(ListItemAtPoint(list, POINT{r.x + 20, r.y + r.height / 2}), int(row)) << row;
+    }
+    user::Select(list, 1);
+    user::Select(list, 0);
+    user::Select(list, 2);
+    wxb::ProcessPending();
+    EXPECT_EQ(list.GetSelectedCount(), 1);
+    EXPECT_EQ(list.GetNextSelected(-1), 2);
+    EXPECT_EQ(native->GetSelectedItemCount(), 1);
+    EXPECT_EQ(native->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 2);
 }
 
 // A tree's parent that keeps the label edit's end.
