@@ -17,6 +17,14 @@
 
 namespace {
 
+// A sanitizer build runs several times slower and holds shadow memory: its bounds of time and
+// memory are that much wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 3;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
 std::string Tool(const std::string& name) {
     return (qc::test::BinaryDir() / "tools" / name / name).string();
 }
@@ -96,7 +104,7 @@ TEST(ToolsHostileServers, EveryClientEndsAtItsLimitNamingTheServer) {
             const auto waited = std::chrono::steady_clock::now() - start;
             // The exchange's whole limit is 4 s; the runs end well before the defaults (10 s and
             // more for a reply, 30 s for the rate window).
-            EXPECT_LT(waited, std::chrono::milliseconds(6000));
+            EXPECT_LT(waited, std::chrono::milliseconds(6000) * kSanitizerSlowdown);
             const std::string& message = run.messageOnStdout ? result.out : result.err;
             EXPECT_EQ(result.exitCode, run.messageOnStdout ? 0 : 1) << result.err;
             EXPECT_NE(message.find(base + "/"), std::string::npos) << message;

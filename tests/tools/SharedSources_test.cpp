@@ -25,6 +25,14 @@ extern char** environ;
 
 namespace {
 
+// A sanitizer build runs several times slower and holds shadow memory: its bounds of time and
+// memory are that much wider.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSanitizerSlowdown = 3;
+#else
+constexpr int kSanitizerSlowdown = 1;
+#endif
+
 namespace fs = std::filesystem;
 
 std::string Tool(const std::string& name) {
@@ -112,7 +120,7 @@ TEST(SharedSourcesTest, TwoHundredTilesOfOneClipExportWithinBounds) {
     // decoder per object.
     const int cpus = int(std::thread::hardware_concurrency());
     EXPECT_LT(run.peakThreads, 6 * cpus + 40);
-    EXPECT_LT(run.peakRssKiB, 700L * 1024);
+    EXPECT_LT(run.peakRssKiB, 700L * 1024 * kSanitizerSlowdown);
     std::string exported;
     for (const auto& e : fs::directory_iterator(dir / "out"))
         exported = e.path().string();
