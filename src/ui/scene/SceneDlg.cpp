@@ -87,9 +87,17 @@ CSceneCanvasView& InstallSceneCanvas(CEditorView& view) {
     return installed;
 }
 
-// The projects' fit zooms (below 0: none computed yet).
+// The open projects' fit zooms (below 0: none computed yet). A closed project's entry goes: a
+// project opened later can be made at its address, and would take its fit for its own.
 std::map<const project::CProject*, int>& ProjectZooms() {
     static std::map<const project::CProject*, int> zooms;
+    if (const project::CProjectsManager* manager = project::GetProjectsManager())
+        std::erase_if(zooms, [manager](const auto& entry) {
+            for (int i = 0; i < manager->GetProjectCount(); ++i)
+                if (manager->GetProjectAt(i).Get() == entry.first)
+                    return false;
+            return true;
+        });
     return zooms;
 }
 
@@ -482,8 +490,14 @@ void CSceneDlg::OnSize(UINT type, int cx, int cy) {
     project::CProject* project = Project();
     const auto& zooms = ProjectZooms();
     const auto it = project ? zooms.find(project) : zooms.end();
-    if (it != zooms.end() && it->second < 0 && cx > 0 && cy > 0)
+    if (it == zooms.end() || cx <= 0 || cy <= 0)
+        return;
+    // The fit waits for a size; while the zoom shown is still the fit (the editor page goes on
+    // laying its panes out after the first size), it follows the canvas's size.
+    if (it->second < 0)
         ApplySceneZoom(false);
+    else if (m_nZoom == it->second && SceneOpen())
+        ApplySceneZoom(true);
 }
 
 void CSceneDlg::RepositionCommandBars() {
@@ -594,9 +608,9 @@ void CSceneDlg::ApplyZoom(int zoom) {
 
 void CSceneDlg::ApplySceneZoom(bool recompute) {
     project::CProject* project = Project();
+    auto& zooms = ProjectZooms();
     if (project) {
         m_ZoomFrame = SIZE{LONG(project->GetWidth()), LONG(project->GetHeight())};
-        auto& zooms = ProjectZooms();
         auto it = zooms.find(project);
         if (recompute || it == zooms.end() || it->second < 0) {
             // A window not on screen yet has no size worth fitting to: the fit waits for the

@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "model/project/Project.h"
+#include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
 #include "objects/shapes/RectangleObject.h"
 #include "platform/window/core/Controls.h"
@@ -495,6 +496,57 @@ TEST_F(SceneWithCanvas, ANewFrameSizeIsFittedAtOnce) {
     dlg->ApplyZoom(150);
     project->SetBackgroundColor(0x102030);
     dlg->OnSceneSettingsChanged(0);
+    EXPECT_EQ(dlg->GetZoom(), 150);
+}
+
+// A project closed and a project opened at the same address (here: the same object, given another
+// frame, added again) is fitted anew, not given the closed one's fit.
+TEST_F(SceneWithCanvas, AProjectOpenedAgainIsFittedAnew) {
+    settings::GetAppParams().ZoomFitToScreen = 0;
+    project::CProjectsManager manager;
+    project::CProjectsManager* before = project::GetProjectsManager();
+    project::SetProjectsManager(&manager);
+    dlg->OnProjectChanged(); // no project open yet
+    manager.AddProject(project.Get());
+    manager.SetCurrentProject(project.Get());
+    dlg->ShowWindow(SW_SHOW);
+    dlg->OnProjectChanged();
+    const int first = dlg->GetZoom();
+    ASSERT_GT(first, 0);
+    manager.RemoveProject(project.Get());
+    dlg->OnProjectChanged();
+    // Another frame for the project that comes next at that address.
+    project->SetResolution(1920, 1080);
+    manager.AddProject(project.Get());
+    manager.SetCurrentProject(project.Get());
+    dlg->OnProjectChanged();
+    dlg->ShowWindow(SW_SHOW);
+    dlg->ApplySceneZoom(false);
+    EXPECT_LT(dlg->GetZoom(), first);
+    manager.RemoveProject(project.Get());
+    dlg->OnProjectChanged();
+    project::SetProjectsManager(before);
+}
+
+// The fit follows the canvas's size while it is the zoom shown (the editor page lays its panes out
+// after the first size); a zoom the user chose stays.
+TEST_F(SceneWithCanvas, TheFitFollowsTheCanvasUntilAZoomIsChosen) {
+    settings::GetAppParams().ZoomFitToScreen = 0;
+    dlg->ShowWindow(SW_SHOW);
+    dlg->ApplySceneZoom(true);
+    const int fitted = dlg->GetZoom();
+    RECT r{};
+    dlg->GetWindowRect(&r);
+    const RECT smaller{r.left, r.top, r.right, r.top + (r.bottom - r.top) * 2 / 3};
+    dlg->MoveWindow(smaller, TRUE);
+    h.Pump();
+    RECT view{};
+    dlg->GetCanvasView().GetClientRect(&view);
+    EXPECT_EQ(dlg->GetZoom(), std::min(view.right * 95 / 320, view.bottom * 95 / 240));
+    EXPECT_LT(dlg->GetZoom(), fitted);
+    dlg->ApplyZoom(150);
+    dlg->MoveWindow(r, TRUE);
+    h.Pump();
     EXPECT_EQ(dlg->GetZoom(), 150);
 }
 
