@@ -247,7 +247,7 @@ read -r L T R B < <(drive dump canvas | jq -r --argjson id "$TITLE" \
     '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
 drive render "$CWND" "$WORK/canvas.png" >/dev/null
 convert "$WORK/canvas.png" -crop "$((R - L))x$((B - T))+$L+$T" +repage "$WORK/editing_hour_title.png"
-READ=$(ocr_text "$WORK/editing_hour_title.png" -bordercolor red -border 16 -resize 300% | tr -d "\n")
+READ=$(ocr_text "$WORK/editing_hour_title.png" -bordercolor red -border 16 -resize 300% | tr -d "\n |")
 check "the title reads ... two!@ (read: $READ)" grep -q "two!@" <<<"$READ"
 type_keys 0x1B
 drive settle >/dev/null
@@ -256,6 +256,48 @@ drive key 0x5A ctrl >/dev/null
 drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "two Ctrl+Z take back \"@\" and \"!\"" "Take two" "$(title)"
+
+# ---- reopened
+# Saved, closed, a new project made and closed, the project opened again: its paper is placed as
+# the new project's was, by the fit into the canvas (95 % of the smaller ratio), not scrolled and
+# whole inside the canvas, in the dump and on the screen (the paper's red frame 0 cropped from the
+# screenshot has canvas all round it).
+placed() { # the fit, the paper inside the canvas and no scrolling: "ok" or what is wrong
+    drive dump canvas | jq -r '.canvas | (.paper_origin[1] + .paper[1] * .zoom) as $bottom |
+        ([(.client[0] * 95 / .paper[0] | floor), (.client[1] * 95 / .paper[1] | floor)] | min) as $fit |
+        if (.zoom * 100 | round) != $fit then "zoom \(.zoom) for a fit of \($fit)"
+        elif .vert.pos != 0 or .vert.enabled then "scrolled: \(.vert)"
+        elif .paper_origin[1] < 0 or $bottom > .client[1] then "paper \(.paper_origin[1])-\($bottom) in \(.client[1])"
+        else "ok" end'
+}
+check_eq "the project as first opened" ok "$(placed)"
+drive command 22016 >/dev/null
+drive settle >/dev/null
+drive command 22014 >/dev/null
+drive settle >/dev/null
+check_eq "closed: the start page" start "$(drive dump ui | json .working)"
+drive answer modal CWizardProjectSettingsDlg 1 >/dev/null
+drive command 22012 >/dev/null
+drive settle >/dev/null
+check_eq "a new project" ok "$(placed)"
+# (Closing the new project asks whether to save it: No.)
+drive answer task 7 >/dev/null
+drive command 22014 >/dev/null
+drive settle >/dev/null
+drive answer file "$HOUR" >/dev/null
+drive command 22013 >/dev/null
+drive settle >/dev/null
+check_eq "the project opened again" "$HOUR" "$(model | json '.projects[0].path')"
+check_eq "opened again: placed as new" ok "$(placed)"
+read -r CL CT CR CB < <(drive dump ui | json '.scene_window.canvas | map(tostring) | join(" ")')
+screen
+cp "$WORK/screen.png" "$WORK/editing_hour_reopened.png"
+crop "$WORK/reopened_canvas.png" "$CL" "$CT" $((CR - CL)) $((CB - CT))
+# The red clip A fills the paper at frame 0: its box in the canvas.
+read -r PW PH PX PY < <(convert "$WORK/reopened_canvas.png" -alpha off -fuzz 12% -fill black \
+    +opaque red -fill white -opaque red -trim -format "%w %h %X %Y" info: | tr -d '+')
+check "the paper whole on the screen (${PW}x$PH at $PX,$PY in $((CR - CL))x$((CB - CT)))" \
+    test "$PY" -gt 0 -a $((PY + PH)) -lt $((CB - CT)) -a "$PX" -gt 0 -a $((PX + PW)) -lt $((CR - CL))
 
 # --- player, voice-over and converter steps (below) ---
 
