@@ -211,6 +211,25 @@ TEST_F(ConversionPanelTest, InformationToggleResizesTheWindowAndFlipsTheSetting)
     });
 }
 
+// Shown again, the information grows the window upwards where its bottom would leave the work
+// area (a window standing low on a 1080-px screen ran off it).
+TEST_F(ConversionPanelTest, InformationShownAgainKeepsTheWindowOnTheWorkArea) {
+    h.SetWorkArea(RECT{0, 0, 1920, 1040});
+    Run([&](CMainDlg& w, CTessalonPanel& panel) {
+        panel.OnToggleInformation(); // hidden
+        RECT r{};
+        w.GetWindowRect(&r);
+        const int height = r.bottom - r.top;
+        w.MoveWindow(100, 1040 - height - 5, r.right - r.left, height, TRUE);
+        panel.OnToggleInformation(); // shown again
+        RECT after{};
+        w.GetWindowRect(&after);
+        EXPECT_EQ(after.bottom - after.top, height + panel.GetInfoAreaHeight());
+        EXPECT_EQ(after.bottom, 1040);
+        EXPECT_EQ(after.left, 100);
+    });
+}
+
 TEST_F(ConversionPanelTest, TheOutputPathBarTellsThePanelEveryChange) {
     profiles.AddFile("/v/a.mp4", 1000);
     Run([&](CMainDlg&, CTessalonPanel& panel) {

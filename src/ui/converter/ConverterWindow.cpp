@@ -759,8 +759,13 @@ void CMainDlg::ResizeForInfoArea(bool expand, int height) {
         return;
     RECT r{};
     GetWindowRect(&r);
-    const int h = r.bottom - r.top + (expand ? height : -height);
-    MoveWindow(r.left, r.top, r.right - r.left, std::max(h, 1), TRUE);
+    const int h = std::max(r.bottom - r.top + (expand ? height : -height), 1);
+    // A window that would grow past the work area's bottom grows upwards (down to its top).
+    const RECT work = wk::GetWorkArea(POINT{(r.left + r.right) / 2, r.top});
+    int top = r.top;
+    if (top + h > work.bottom)
+        top = std::max<int>(work.top, work.bottom - h);
+    MoveWindow(r.left, top, r.right - r.left, h, TRUE);
 }
 
 void CMainDlg::SetProgressTexts(const ProgressTexts& texts) {
