@@ -301,6 +301,149 @@ check "the paper whole on the screen (${PW}x$PH at $PX,$PY in $((CR - CL))x$((CB
 
 # --- player, voice-over and converter steps (below) ---
 
+# ---- player: every time shown follows a paused seek
+# The project's preview plays; Space pauses it and six Alt+Right move it 6 s on: the left time,
+# the slider and the picture's position move with each seek (the label read on the screen too).
+wait_player() {
+    local i
+    for i in $(seq 1 100); do
+        P=$(drive dump ui | json '.player_window.id // empty')
+        [ -n "$P" ] && return 0
+    done
+    return 1
+}
+pw() { drive dump ui | json ".player_window | $1"; }
+mmss() { awk -v ms="$1" 'BEGIN { s = int(ms / 1000); printf "%02d:%02d", int(s / 60), s % 60 }'; }
+ruler_click 0 # the preview starts at the scene's time
+drive command 22023 >/dev/null &
+OPENER=$!
+check "the player window opens" wait_player
+drive player wait 400 >/dev/null || fail "the preview did not play to 0.4 s"
+drive key 32 to "$P" >/dev/null
+check_eq "Space pauses" 2 "$(drive player state | json .state)"
+AT=$(pw .position)
+for _ in 1 2 3 4 5 6; do drive key 0x27 alt to "$P" >/dev/null; done
+drive settle >/dev/null
+PW=$(drive dump ui | jq -c .player_window)
+POS=$(echo "$PW" | json .position)
+check "six Alt+Right: 6 s on ($AT -> $POS)" awk -v a="$AT" -v b="$POS" 'BEGIN { exit !(b - a > 5990 && b - a < 6010) }'
+check_eq "the left time follows the paused seeks" "$(mmss "$POS")" "$(echo "$PW" | json .left_time)"
+check_eq "the slider follows them" "$(awk -v p="$POS" 'BEGIN { printf "%d", p }')" "$(echo "$PW" | json .slider)"
+read -r X Y W H < <(window_rect "$(echo "$PW" | json .caption)")
+screen
+if [ -n "${W:-}" ]; then crop "$WORK/editing_hour_player.png" "$X" "$Y" "$W" "$H"; else cp "$WORK/screen.png" "$WORK/editing_hour_player.png"; fi
+READ=$(ocr_text "$WORK/editing_hour_player.png" -resize 200% | tr '\n' ' ')
+check "the label on the screen reads $(mmss "$POS") (read: $READ)" grep -q "$(mmss "$POS")" <<<"$READ"
+# The picture is the one of the sought time: a clip the model has there, in its colour.
+drive render "$(echo "$PW" | json .video_page)" "$WORK/player_video.png" >/dev/null || fail "render"
+FRAME=$(awk -v ms="$POS" 'BEGIN { f = ms * 25 / 1000; printf "%d", (f == int(f)) ? f : int(f) + 1 }')
+SHOWN=
+for clip in $(model | json ".objects[] | select(.start <= $FRAME and $FRAME < .start + .duration) |
+        .resource | split(\"/\") | last"); do
+    case $clip in a.mkv) c='#ff0000' ;; b.mkv) c='#008000' ;; c.mkv) c='#0000ff' ;; *) c='#808080' ;; esac
+    above "$(near "$WORK/player_video.png" "$c" 10%)" 5000 && SHOWN=$clip
+done
+check "the video page shows the clip of frame $FRAME (${SHOWN:-none})" test -n "$SHOWN"
+drive command 34829 to "$P" >/dev/null
+wait "$OPENER"
+
+# ---- converter: the speed from the first reports, and a close at "Conversion was completed!"
+converter() { drive dump ui | json ".converter | $1"; }
+wait_form() {
+    local i
+    for i in $(seq 1 100); do
+        [ "$(converter .form)" = "$1" ] && [ "$(converter .visible)" = "${2:-true}" ] && return 0
+    done
+    return 1
+}
+drive command 24545 >/dev/null &
+OPENER=$!
+check "the converter window opens" wait_form converter
+CW=$(converter .window)
+drive answer file "$WORK/hour/a.mkv" >/dev/null
+drive command 25028 to "$CW" >/dev/null
+check_eq "the clip is listed" 1 "$(converter .rows)"
+drive command 25100 to "$CW" >/dev/null
+# The run in the background; the window's close comes as soon as the run says it is done.
+drive command 25037 to "$CW" >/dev/null &
+RUN=$!
+SPEED=
+for _ in $(seq 1 600); do
+    UI=$(drive dump ui)
+    S=$(echo "$UI" | json '.converter.texts["21022"] // empty')
+    [ "$(echo "$UI" | json '.converter.run.running')" = true ] && [ -n "$S" ] && [ "$S" != - ] && SPEED=$S
+    grep -aqs "Conversion was completed" "$LOGS"/* && break
+done
+drive command 34829 to "$CW" >/dev/null
+check "the speed showed while converting ($SPEED)" grep -Eq '[0-9] fps$' <<<"$SPEED"
+check "the run told its completion" grep -aqs "Conversion was completed" "$LOGS"/*
+wait "$RUN"
+check "the converter closed" wait_form export false
+wait "$OPENER"
+check "no \"Conversion isn't complete!\" was asked" test -z \
+    "$(cat "$LOGS"/* "$WORK/out.log" 2>/dev/null | grep -a "Conversion isn't complete")"
+
+# ---- voice-over: two takes, the clicked one selected, the list's keys, Ctrl+I of the selected take
+# Yes to choose a recording device (none is set): the settings page takes the device it lists and
+# the takes' folder.
+mkdir -p "$WORK/rec"
+rec() { drive dump ui | json ".player_window.recorder.$1"; }
+drive answer task 6 >/dev/null
+drive answer modal CAppSettingsDlg 1 "{\"set\": {\"AudioRecorderFolder\": \"$WORK/rec/\"}}" >/dev/null
+drive command 22099 >/dev/null &
+OPENER=$!
+check "the voice-over window opens" wait_player
+check_eq "voice-over mode" true "$(pw .voice_over)"
+for take in 0 1; do
+    drive answer task 1 >/dev/null # "Recording will start only after you press 'Play'"
+    drive command 32858 to "$P" >/dev/null
+    AT=$(pw '.position | round')
+    drive command 1001 to "$P" >/dev/null
+    drive player wait "$((AT + 1000))" >/dev/null || fail "take $take: 1 s not reached"
+    drive player pause >/dev/null
+    drive command 32858 to "$P" >/dev/null
+    for _ in $(seq 1 300); do [ $(( $(rec state) & 1 )) = 0 ] && break; drive settle >/dev/null; done
+done
+check_eq "two takes listed" "1. Record-000|2. Record-001" "$(pw '[.play_list[].name] | join("|")')"
+drive command 32914 to "$P" >/dev/null
+drive settle >/dev/null
+LIST=$(pw .play_list_list)
+# A click on the second take's row (below the column headers).
+drive click "$LIST" 40 50 >/dev/null
+check_eq "the clicked take is selected" "false true" "$(pw '[.play_list[].selected | tostring] | join(" ")')"
+check_eq "the take list has the focus" true "$(pw .play_list_focused)"
+VOLUME=$(pw .volume)
+drive key 0x26 to "$LIST" >/dev/null
+check_eq "Up selects the first take" "true false" "$(pw '[.play_list[].selected | tostring] | join(" ")')"
+drive key 0x23 to "$LIST" >/dev/null
+check_eq "End selects the last take" "false true" "$(pw '[.play_list[].selected | tostring] | join(" ")')"
+check_eq "the keys left the volume" "$VOLUME" "$(pw .volume)"
+read -r X Y W H < <(window_rect "$(pw .caption)")
+screen
+if [ -n "${W:-}" ]; then crop "$WORK/editing_hour_takes.png" "$X" "$Y" "$W" "$H"; else cp "$WORK/screen.png" "$WORK/editing_hour_takes.png"; fi
+# The selected take's row is drawn in the selection's colour (the toolkit's, #15539e), across
+# the list's width.
+read -r LL LT LR LB < <(drive dump ui | jq -r --argjson l "$LIST" '[.. | objects | select(.id? == $l)][0].rect | map(tostring) | join(" ")')
+crop "$WORK/editing_hour_take_list.png" "$LL" "$LT" $((LR - LL)) $((LB - LT))
+SELECTED=$(near "$WORK/editing_hour_take_list.png" '#15539e' 10%)
+check "the selected take shows as selected ($SELECTED pixels of the selection's colour)" \
+    above "$SELECTED" 1000
+# Ctrl+I tells of the selected take: its file.
+drive key 0x49 ctrl to "$LIST" >/dev/null &
+INFO=$!
+INFO_TEXT=
+for _ in $(seq 1 100); do
+    INFO_TEXT=$(drive dump ui | jq -r '[.windows[] | select(.text == "File information") | .. | objects | select(.class? == "Edit") | .text][0] // empty')
+    [ -n "$INFO_TEXT" ] && break
+done
+check "Ctrl+I tells of Record-001 ($(head -c 120 <<<"$INFO_TEXT"))" grep -q "/Record-001\." <<<"$INFO_TEXT"
+drive answer modal CFileInfo2 1 >/dev/null
+wait "$INFO"
+# No to adding the takes to the scene; Exit closes the window.
+drive answer task 7 >/dev/null
+drive command 34829 to "$P" >/dev/null
+wait "$OPENER"
+
 # No to saving each modified project at the close.
 for _ in $(seq 1 "$(model | json '[.projects[] | select(.modified)] | length')"); do
     drive answer task 7 >/dev/null
