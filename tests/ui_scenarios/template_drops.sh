@@ -59,7 +59,10 @@ cat >"$WORK/catalogue.json" <<JSON
      "state": 1, "ptype": 1, "version": 1, "path": ".\\\\Transitions\\\\TR.vproj", "user": false},
     {"node": "QC-STARTER-WIPE", "names": {"en": "Wipe"}, "uid": "starter-wipe", "type": 2,
      "transition": true, "fin": 1, "fout": 1, "state": 1, "ptype": 0, "version": 1,
-     "path": ".\\\\Transitions\\\\Wipe.vproj", "user": false}]},
+     "path": ".\\\\Transitions\\\\Wipe.vproj", "user": false},
+    {"node": "QC-STARTER-CROSS-FADE", "names": {"en": "Cross fade"}, "uid": "starter-cross-fade",
+     "type": 2, "transition": true, "fin": 1, "fout": 1, "state": 1, "ptype": 0, "version": 2,
+     "path": ".\\\\Transitions\\\\Cross fade.vproj", "user": false}]},
   {"node": "ti", "names": {"en": "Titles"}, "type": 0, "expanded": true, "user": false, "children": [
     {"node": "TITLE", "names": {"en": "Lower third"}, "uid": "title-scene", "type": 3,
      "cid": $TEXT, "duration": false, "state": 1, "ptype": 1, "version": 1,
@@ -131,6 +134,19 @@ export_frames() {
     ffmpeg -v error -y -i "$WORK/$1.mp4" -vf "select='between(n\,40\,69)'" -vsync 0 \
         -start_number 40 "$WORK/$1-%03d.png" || fail "frames of $1"
 }
+# The canvas's paper at frame F (the cursor put there by a click on the ruler): canvas_at F PNG
+canvas_at() {
+    local x y canvas px py pw ph
+    read -r x y < <(drive dump timeline | json ".timeline |
+        \"\((.trackRect[0] + ($1 - .view[0]) * .pixelsPerFrame + 0.5) | floor) \(((.rulerRect[1] + .rulerRect[3]) / 2) | floor)\"")
+    drive click "$TRACK" "$x" "$y" >/dev/null
+    drive idle-timers "$(drive dump timeline | json .timeline.window)" >/dev/null
+    drive settle >/dev/null
+    canvas=$(drive dump canvas)
+    read -r px py pw ph < <(echo "$canvas" | json '.canvas | "\(.paper_origin[0] | ceil) \(.paper_origin[1] | ceil) \((.paper[0] * .zoom) | floor) \((.paper[1] * .zoom) | floor)"')
+    drive render "$(echo "$canvas" | json .canvas.window)" "$WORK/canvas.png" >/dev/null
+    convert "$WORK/canvas.png" -crop "$((pw - 2))x$((ph - 2))+$((px + 1))+$((py + 1))" +repage "$2"
+}
 ffmpeg -v error -y -f lavfi -i color=c=red:size=320x240 -frames:v 1 "$WORK/red.png"
 ffmpeg -v error -y -f lavfi -i color=c=blue:size=320x240 -frames:v 1 "$WORK/blue.png"
 # Mean absolute difference of two pictures (0 to 1).
@@ -197,16 +213,8 @@ check "frame 45 is P, 65 is Q" awk -v p="$(diff_of "$WORK/wiped-045.png" "$WORK/
     -v q="$(diff_of "$WORK/wiped-065.png" "$WORK/blue.png")" 'BEGIN { exit !(p < 0.03 && q < 0.03) }'
 # The canvas at the middle frame draws the wipe as the export does: its paper holds P and Q in
 # the export's shares (within the encoder's loss).
-read -r RX RY < <(drive dump timeline | json ".timeline |
-    \"\((.trackRect[0] + (55 - .view[0]) * .pixelsPerFrame + 0.5) | floor) \(((.rulerRect[1] + .rulerRect[3]) / 2) | floor)\"")
-drive click "$TRACK" "$RX" "$RY" >/dev/null
-drive idle-timers "$(drive dump timeline | json .timeline.window)" >/dev/null
-drive settle >/dev/null
+canvas_at 55 "$WORK/wiped-canvas.png"
 check_eq "the scene's time at the middle frame" 55 "$(drive dump model | json .container.currentTime)"
-CANVAS=$(drive dump canvas)
-read -r PX PY PW PH < <(echo "$CANVAS" | json '.canvas | "\(.paper_origin[0] | ceil) \(.paper_origin[1] | ceil) \((.paper[0] * .zoom) | floor) \((.paper[1] * .zoom) | floor)"')
-drive render "$(echo "$CANVAS" | json .canvas.window)" "$WORK/canvas.png" >/dev/null
-convert "$WORK/canvas.png" -crop "$((PW - 2))x$((PH - 2))+$((PX + 1))+$((PY + 1))" +repage "$WORK/wiped-canvas.png"
 cr=$(share "$WORK/wiped-canvas.png" red)
 cb=$(share "$WORK/wiped-canvas.png" blue)
 check "the canvas's middle frame shows P ($cr) and Q ($cb) as the export ($r, $b)" \
@@ -227,6 +235,29 @@ check_eq "one undo step for the start" $((U2 + 1)) "$(undos)"
 drive key 0x5A ctrl >/dev/null
 drive settle >/dev/null
 check_eq "Ctrl+Z takes it away, length and all" " 0" "$(object P | json '"\(.mixNames[0]) \(.mix[0])"')"
+
+# The shipped cross fade on P's start, with no clip before P: P's opening of the default length
+# fades P in over the whole mix from its first frame (not black), in the export and on the canvas.
+check_eq "the cross fade's drop on P's start answers a copy" 1 "$(drag QC-STARTER-CROSS-FADE 10)"
+drive settle >/dev/null
+check_eq "P's mix-in is the cross fade, 25 frames long" "QC-STARTER-CROSS-FADE 25" \
+    "$(object P | json '"\(.mixNames[0]) \(.mix[0])"')"
+export_frames faded
+ffmpeg -v error -y -i "$WORK/faded.mp4" -vf "select='lt(n\,25)'" -vsync 0 -start_number 0 \
+    "$WORK/faded-%03d.png" || fail "the opening's frames"
+red_mean() { convert "$1" -format "%[fx:mean.r]" info:; }
+r0=$(red_mean "$WORK/faded-000.png")
+r12=$(red_mean "$WORK/faded-012.png")
+check "the opening's first frame shows P ($r0)" above "$r0" 0.02
+check "its middle frame shows P in part ($r12)" \
+    awk -v r="$r12" 'BEGIN { exit !(r > 0.1 && r < 0.9) }'
+canvas_at 12 "$WORK/faded-canvas.png"
+c12=$(red_mean "$WORK/faded-canvas.png")
+check "the canvas at frame 12 fades P as the export ($c12, $r12)" \
+    awk -v c="$c12" -v r="$r12" 'BEGIN { d = c - r; exit !(d < 0.05 && d > -0.05) }'
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z takes the cross fade away" " 0" "$(object P | json '"\(.mixNames[0]) \(.mix[0])"')"
 
 # The title at frame 110 (after the clips): one text object from frame 110 on row J, at the bottom
 # left of the frame.
