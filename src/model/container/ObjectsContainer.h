@@ -507,6 +507,8 @@ public:
     int GetRememberedObjectId() const { return m_nRememberedObjectId; }
     void SetRememberedObjectId(int id) { m_nRememberedObjectId = id; }
     // The scene's use-proxies switch: the media objects preview their proxy files while it is on.
+    // Off until the editor turns it on for the scene it edits: every other drawing of a scene (a
+    // render or an export of its file, a preview of a template) reads the original files.
     bool GetProxyPreview() const { return m_bProxyPreview; }
     void SetProxyPreview(bool on) { m_bProxyPreview = on; }
     const std::vector<CBaseObject*>& GetSelection() const { return m_Selection; }
@@ -675,7 +677,7 @@ private:
     std::string m_strMarkerNameFormat;
     int m_nGroupCounter = 0;
     int m_nContainerMode = 0;
-    bool m_bProxyPreview = true;
+    bool m_bProxyPreview = false;
     // Set while a copy or paste of the base hands over its reference with Add.
     bool m_bAdoptAdded = false;
     UndoClock m_UndoClock;

@@ -350,10 +350,10 @@ TEST(VideoFrameReading, ProxyFilesAreTakenOverAndRead) {
     SetVideoObjectServices({});
 }
 
-// The scene's use-proxies switch is its container's proxy-preview flag, which the editor context
-// sets: on, a video object with a linked proxy reads the proxy; off, the original again. Which
-// file a frame comes from follows what the frame is for, however the object came to be: the clip
-// opened while the preview read its proxy, and the part a split made of it, both read the
+// The scene's use-proxies switch is its container's proxy-preview flag, off until the editor
+// context sets it: on, a video object with a linked proxy reads the proxy; off, the original again.
+// Which file a frame comes from follows what the frame is for, however the object came to be: the
+// clip opened while the preview read its proxy, and the part a split made of it, both read the
 // original once the container exports (no reopening asked for), and the proxy again after.
 TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
     QC_REQUIRE_TOOL("ffmpeg");
@@ -382,6 +382,7 @@ TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
         object->PrepareFrame(FixedRect{0, 0, 320 * 4096, 240 * 4096});
         return object->GetFrameImage().Width();
     };
+    EXPECT_EQ(widthAt(video, 40), 320) << "no editor turned the proxies on: the original";
     qc::editor::CEditorContext context;
     context.ApplyProxySetting(&container, true, false);
     ASSERT_TRUE(video->GetFileDesc());
