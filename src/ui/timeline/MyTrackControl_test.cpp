@@ -124,6 +124,39 @@ TEST_F(MyTrackControlTest, DraggingAClipIntoItsNeighbour) {
     }
 }
 
+// The timeline builds its rows again from the model when a click selects a block: the click's
+// notice then names the row now under the pointer, not one the rebuild deleted.
+TEST_F(MyTrackControlTest, AClickThatRebuildsTheRowsNamesARowOfTheRebuild) {
+    Load(R"({"layers": [{"objects": [{"id": "A", "start": 0, "duration": 100}]},
+                        {"objects": [{"id": "B", "start": 0, "duration": 100}]}]})");
+    int rebuilds = 0;
+    owner.onNotify = [&](UINT code) {
+        if (code != TRVN_SELECTEDBLOCKSCHANGED || rebuilds++)
+            return;
+        // The rows again, in the other order and under a third one.
+        track.ResetContent();
+        auto rows = qc::timeline::BuildFixtureRows(fixture, nullptr, 1);
+        rows.insert(rows.begin(), qc::timeline::BuildFixtureRows(fixture, nullptr, 0).front());
+        for (auto& row : rows)
+            track.AddRecord(row.Detach());
+        track.Populate();
+    };
+    const POINT at = At(50, 1);
+    h.Click(track.m_hWnd, at);
+    h.Pump();
+    owner.onNotify = nullptr;
+    ASSERT_EQ(rebuilds, 1);
+    ReportHitTestInfo hit;
+    track.HitTest(at, &hit);
+    ASSERT_TRUE(hit.pRow);
+    ASSERT_EQ(owner.Count(NM_CLICK), 1);
+    for (const Notice& n : owner.notices) {
+        if (n.code == NM_CLICK) {
+            EXPECT_EQ(n.row, hit.pRow);
+        }
+    }
+}
+
 // The joint of two mixed clips under the pointer becomes the hovered joint, their tooltips the
 // transition cards; leaving it clears the joint.
 TEST_F(MyTrackControlTest, HoveredJointShowsTheTransitionCards) {

@@ -19,6 +19,8 @@ struct Notice {
     UINT code = 0;
     UINT flags = 0;
     short delta = 0;
+    // A click's row (NM_CLICK), compared, never read.
+    const void* row = nullptr;
 };
 
 class Owner : public test::Recorder {
@@ -43,6 +45,8 @@ public:
                 n.flags = t->nFlags;
                 n.delta = t->zDelta;
             }
+            if (hdr->code == NM_CLICK)
+                n.row = reinterpret_cast<NMReportRecordItem*>(hdr)->pRow;
             notices.push_back(n);
             if (hdr->code == TRVN_BLOCKCHANGED) {
                 auto* t = reinterpret_cast<NMTrackControl*>(hdr);

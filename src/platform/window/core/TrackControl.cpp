@@ -179,7 +179,14 @@ void TrackControl::TrackChanged() {
 LRESULT TrackControl::NotifyClick(UINT code, ReportClickArgs* args) {
     if (!args)
         return 0;
-    return SendMessageToParent(args->pRow, args->pItem, args->pColumn, code, &args->ptClient);
+    // The press's handling (a selection, a drag written back to the model) may have built the
+    // rows again: the row, cell and column are those under the point now.
+    ReportHitTestInfo hit;
+    HitTest(args->ptClient, &hit);
+    args->pRow = hit.pRow;
+    args->pItem = hit.pItem;
+    args->pColumn = hit.pColumn;
+    return SendMessageToParent(hit.pRow, hit.pItem, hit.pColumn, code, &args->ptClient);
 }
 
 void TrackControl::SetTrackCursor(int mode) {
