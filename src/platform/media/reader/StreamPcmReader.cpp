@@ -261,8 +261,16 @@ Result CStreamPcmReader::Fill(std::int64_t wanted) {
         }
         if (err < 0)
             return ff::FromAvError(err);
-        if (m_packet->stream_index == m_stream)
+        if (m_packet->stream_index == m_stream) {
+            // A file cut short inside its last sample ends in a packet of part of a sample, which
+            // the decoder refuses whole: the packet loses that part only.
+            const int bits = av_get_bits_per_sample(m_dec->codec_id);
+            const int sample =
+                bits > 0 && bits % 8 == 0 ? bits / 8 * m_dec->ch_layout.nb_channels : 0;
+            if (sample > 0 && m_packet->size > sample)
+                m_packet->size -= m_packet->size % sample;
             avcodec_send_packet(m_dec, m_packet); // a damaged packet is skipped
+        }
         av_packet_unref(m_packet);
     }
 }
