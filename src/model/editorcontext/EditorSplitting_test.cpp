@@ -39,8 +39,9 @@ TEST_F(SplittingTest, SplitPositionsTable) {
         ASSERT_EQ(int(parts.size()), r.parts);
         // A cursor outside the clip cuts nothing and says why.
         EXPECT_EQ(main.messages.size(), r.parts == 1 ? 1u : 0u);
-        if (r.parts == 1 && !main.messages.empty())
+        if (r.parts == 1 && !main.messages.empty()) {
             EXPECT_EQ(main.messages[0].first, "Errors.SplittingOutsideObjects");
+        }
         EXPECT_EQ(parts[0]->GetDuration(), r.leftLength);
         if (r.parts == 2) {
             EXPECT_EQ(parts[1]->GetStartTime(), r.cursor);
