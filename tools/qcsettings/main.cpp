@@ -13,6 +13,7 @@
 
 #include "ToolArgs.h"
 #include "ToolFiles.h"
+#include "app/kinds/ProgramKinds.h"
 #include "base/log/Logging.h"
 #include "base/sysinfo/MemoryStatus.h"
 #include "base/sysinfo/SystemInfo.h"
@@ -108,6 +109,9 @@ static int ToolMain(int argc, char** argv) {
     if (qctools::IsHelp(cmd))
         return qctools::PrintHelp(kUsage);
     settings::GetAppParams();
+    // The kinds, as the program registers them before its settings load: the settings read and
+    // write every kind's timeline colours.
+    qc::app::RegisterProgramKinds();
     settings::CRegistrySettings s;
     if (cmd == "start") {
         std::uint64_t memory = 0;

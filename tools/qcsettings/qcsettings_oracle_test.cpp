@@ -67,6 +67,16 @@ TEST_F(QcsettingsOracle, FirstStartPublishAndSave) {
     r = qc::test::RunCommand({Qcsettings(), "start", "--save"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(Jq(".RunningCounter.data"), "1");
+    // The user's timeline colours keep every kind: the kinds come with their classes'
+    // registration, which the tool makes first as the program does (a save before it wrote
+    // the colours of one kind over the user's file).
+    std::string colors;
+    for (const auto& entry : fs::recursive_directory_iterator(qc::test::TestRoot()))
+        if (entry.path().filename() == "colors.xml")
+            colors = entry.path().string();
+    ASSERT_FALSE(colors.empty());
+    x = qc::test::RunCommand({"xmllint", "--xpath", "count(/Colors/bag[@n='Color'])", colors});
+    EXPECT_EQ(Trim(x.out), "166");
     EXPECT_NE(Jq(".Version.data"), "null");
     EXPECT_EQ(Jq(" | [.FontsCount.data, .Font0.data, .Font2.data]"),
               "[3,\"Times New Roman\",\"Arial\"]");

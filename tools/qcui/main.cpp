@@ -26,6 +26,7 @@
 
 #include "Dialogs.h"
 #include "ToolArgs.h"
+#include "app/kinds/ProgramKinds.h"
 #include "base/langstrings/LanguageManager.h"
 #include "base/langstrings/ProgramStringSource.h"
 #include "base/regkey/RegistryKey.h"
@@ -234,6 +235,9 @@ static int ToolMain(int argc, char** argv) {
     } catch (const qctools::Usage& u) {
         return qctools::Refuse("qcui", u.text);
     }
+    // The kinds (names, icons, timeline colours) come with their classes' registration, which
+    // the program makes at start-up.
+    qc::app::RegisterProgramKinds();
     return Run(o);
 }
 
