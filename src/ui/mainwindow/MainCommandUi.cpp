@@ -48,8 +48,7 @@ MainCommandConditions CQuillcutMainDlg::ReadCommandConditions() const {
     c.userStylesOpen = manager && manager->HasUserStylesProject();
     c.hideCloud = m_Cloud.IsCloudHidden();
     c.playerOutput = scene && scene->GetScenePlayer();
-    c.exportTabSelected = m_Ribbon.m_pRibbonBar && m_Ribbon.m_pTabExport &&
-                          m_Ribbon.m_pRibbonBar->GetSelectedTab() == m_Ribbon.m_pTabExport;
+    c.exportTabSelected = m_Ribbon.IsTabSelected(MainTab::Export);
     if (project::CProject* p = manager ? manager->GetProject().Get() : nullptr) {
         c.currentProject = true;
         // The scene the editor shows: the held current scene, or the first while none is held.

@@ -14,6 +14,11 @@ wk::RibbonTab* CMainRibbon::TabOf(MainTab tab) const {
     return nullptr;
 }
 
+bool CMainRibbon::IsTabSelected(MainTab tab) const {
+    wk::RibbonTab* t = TabOf(tab);
+    return t && m_pRibbonBar && m_pRibbonBar->GetSelectedTab() == t;
+}
+
 void CMainRibbon::ShowTab(MainTab tab, bool shown) {
     if (wk::RibbonTab* t = TabOf(tab))
         t->SetVisible(shown);

@@ -46,6 +46,8 @@ public:
 
     // Each of these does nothing for a tab (or a bar) that could not be made.
     bool HasTab(MainTab tab) const { return TabOf(tab) != nullptr; }
+    // Whether the tab is the one selected (false without it or a bar).
+    bool IsTabSelected(MainTab tab) const;
     void ShowTab(MainTab tab, bool shown);
     void SetTabTexts(MainTab tab, const std::string& tooltip, const std::string& caption);
     // Selects the tab quietly; false when there is no such tab or no bar.

@@ -29,6 +29,7 @@ TEST(MainRibbon, QuietChangesNestAndMissingTabsAreLeftAlone) {
         ribbon.ShowTab(tab, true);
         ribbon.SetTabTexts(tab, "tip", "caption");
         EXPECT_FALSE(ribbon.SelectTabQuietly(tab));
+        EXPECT_FALSE(ribbon.IsTabSelected(tab));
     }
     EXPECT_FALSE(ribbon.ShowExportTab());
     EXPECT_FALSE(ribbon.RestorePreviousTab());

@@ -41,7 +41,7 @@ wk::CommandBars* CMainWindowAutomation::GetAutomationToolCommandBars() {
     return GetAutomationToolWindow() ? m_Parts.tools.GetToolWindow()->GetCommandBars() : nullptr;
 }
 void CMainWindowAutomation::RefreshCommandBars() {
-    m_Parts.ribbon.m_wndRibbon.Refresh();
+    m_Parts.ribbon.Refresh();
 }
 bool CMainWindowAutomation::SelectTab(UINT id) {
     return m_Frame.SelectTab(id);
