@@ -110,6 +110,8 @@ std::optional<FennixRequest> ParseFennixArguments(const std::vector<std::string>
                               std::end(kHwaccels))
                 return refuse("unknown decoder");
             request.hwaccel = *value;
+        } else if (word == "-noautorotate" && !haveInput && !request.noAutoRotate) {
+            request.noAutoRotate = true;
         } else if (word == "-i" && !haveInput) {
             const std::string* value = next();
             if (!value)

@@ -11,6 +11,7 @@ namespace qc::fennix {
 struct FennixRequest {
     unsigned short progressPort = 0; // 0: no progress connection
     std::string hwaccel;             // empty: software decoding
+    bool noAutoRotate = false;       // "-noautorotate": the frames as stored, not turned
     std::string input;               // absolute path of a regular file
     // The encoder: its FFmpeg name, its own options, the pixel format; hardware lines need a
     // device for the encoder.

@@ -70,6 +70,15 @@ TEST_F(FennixArgumentsTest, TheProgramsLinesPass) {
     EXPECT_TRUE(request->audioAac);
     EXPECT_EQ(request->hwaccel, "cuda");
     EXPECT_EQ(request->progressPort, 0);
+    EXPECT_FALSE(request->noAutoRotate);
+    // A resource that keeps its frames as stored: "-noautorotate" before the input.
+    std::vector<std::string> stored = dnx;
+    stored.insert(stored.begin() + 2, "-noautorotate");
+    request = ParseFennixArguments(stored, &reason);
+    ASSERT_TRUE(request) << reason;
+    EXPECT_TRUE(request->noAutoRotate);
+    stored.insert(stored.begin() + 5, "-noautorotate"); // after the input: refused
+    EXPECT_FALSE(ParseFennixArguments(stored, &reason));
     const std::vector<std::string> nvenc = {
         "-i",  input, "-c:v", "h264_nvenc", "-preset", "fast",     "-rc:v",
         "vbr", "-cq", "23",   "-b:v",       "0",       "-maxrate", "0",

@@ -114,6 +114,8 @@ int RunFennix(const FennixRequest& request) {
     open->PutInt(media::kKeyOperationMode, 0, 1);
     open->PutString(media::kKeyFileName, 0, request.input);
     open->PutInt(media::keys::HWDecoderType, 0, DecoderTypeOf(request.hwaccel));
+    if (request.noAutoRotate)
+        open->PutBool(media::keys::ForceUseDisplayMatrix, 0, false);
     if (!file || FAILED(file->Command(0, open.Get(), nullptr))) {
         std::fprintf(stderr, "Fennix: the input does not open\n");
         return 1;

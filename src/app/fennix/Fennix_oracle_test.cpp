@@ -104,8 +104,9 @@ TEST_F(FennixOracle, DnxhrProxyWithProgressAndItsLink) {
 }
 
 // A phone clip stored on its side makes an upright proxy of the size its resource lists, with no
-// display matrix of its own (the proxy would be turned twice).
-TEST_F(FennixOracle, ProxyOfATurnedClipIsUpright) {
+// display matrix of its own (the proxy would be turned twice); a resource that keeps its display
+// matrix off makes its proxy as stored.
+TEST_F(FennixOracle, ProxyOfATurnedClipIsUprightUnlessItsResourceSaysNot) {
     QC_REQUIRE_TOOL("ffmpeg");
     QC_REQUIRE_TOOL("ffprobe");
     const std::string stored = (root / "stored.mp4").string();
@@ -119,31 +120,38 @@ TEST_F(FennixOracle, ProxyOfATurnedClipIsUpright) {
                           "-metadata:s:v", "rotate=90", phone})
                   .exitCode,
               0);
-    CClipVideo video(phone, 1000);
-    video.m_nImageSizeCX = 192; // as the resource lists it: upright
-    video.m_nImageSizeCY = 320;
-    CProxyFile file(services);
-    ProxyLink link;
-    ASSERT_TRUE(file.CreateProxyFile(link, (root / "cache").string(), video, 0, 0, 0, nullptr));
-    const auto probe =
-        RunCommand({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
-                    "stream=width,height:stream_side_data=rotation", "-of", "csv=p=0", link.path});
-    EXPECT_EQ(probe.out, "192,320\n");
-    // Its first frame is ffmpeg's upright decode of the clip (H.264's loss aside).
-    const fs::path a = root / "proxy.png", b = root / "upright.png";
-    ASSERT_EQ(
-        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", link.path, "-frames:v", "1", a.string()})
-            .exitCode,
-        0);
-    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", phone, "-frames:v", "1", b.string()})
-                  .exitCode,
-              0);
-    const auto psnr = RunCommand({"ffmpeg", "-v", "info", "-i", a.string(), "-i", b.string(),
-                                  "-lavfi", "psnr", "-f", "null", "-"});
-    const auto at = psnr.err.find("average:");
-    ASSERT_NE(at, std::string::npos) << psnr.err;
-    const std::string value = psnr.err.substr(at + 8, psnr.err.find(' ', at) - at - 8);
-    EXPECT_GT(value == "inf" ? 100.0 : std::stod(value), 30.0) << value;
+    for (const bool upright : {true, false}) {
+        SCOPED_TRACE(upright);
+        CClipVideo video(phone, 1000);
+        video.SetUseDisplayMatrix(upright ? 1 : 0);
+        video.m_nImageSizeCX = upright ? 192 : 320; // as the resource lists it
+        video.m_nImageSizeCY = upright ? 320 : 192;
+        CProxyFile file(services);
+        ProxyLink link;
+        const std::string cache = (root / (upright ? "cache" : "stored")).string();
+        ASSERT_TRUE(file.CreateProxyFile(link, cache, video, 0, 0, 0, nullptr));
+        const auto probe =
+            RunCommand({"ffprobe", "-v", "error", "-select_streams", "v", "-show_entries",
+                        "stream=width,height:stream_side_data", "-of", "csv=p=0", link.path});
+        EXPECT_EQ(probe.out, upright ? "192,320\n" : "320,192\n");
+        // Its first frame is ffmpeg's decode of the clip, upright or as stored (H.264's loss
+        // aside).
+        const fs::path a = root / "proxy.png", b = root / "clip.png";
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-i", link.path, "-frames:v", "1",
+                              a.string()})
+                      .exitCode,
+                  0);
+        ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-autorotate", upright ? "1" : "0",
+                              "-i", phone, "-frames:v", "1", b.string()})
+                      .exitCode,
+                  0);
+        const auto psnr = RunCommand({"ffmpeg", "-v", "info", "-i", a.string(), "-i", b.string(),
+                                      "-lavfi", "psnr", "-f", "null", "-"});
+        const auto at = psnr.err.find("average:");
+        ASSERT_NE(at, std::string::npos) << psnr.err;
+        const std::string value = psnr.err.substr(at + 8, psnr.err.find(' ', at) - at - 8);
+        EXPECT_GT(value == "inf" ? 100.0 : std::stod(value), 30.0) << value;
+    }
 }
 
 TEST_F(FennixOracle, CancelEndsTheHelper) {

@@ -543,7 +543,9 @@ bool CProxyFile::CreateProxyFileInternal(ProxyLink& link, const std::string& pro
     }
 
     EncoderArguments arguments;
-    arguments.decoding = choice.decoding;
+    // A resource that keeps its frames as stored has its proxy made so.
+    arguments.decoding =
+        video.GetUseDisplayMatrix() ? choice.decoding : "-noautorotate " + choice.decoding;
     arguments.input = video.m_strCachedFile;
     arguments.encoder = choice.encoder;
     bool reencode = false;
