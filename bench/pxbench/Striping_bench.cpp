@@ -72,7 +72,7 @@ template <class F> double MedianSeconds(Pictures& p, int runs, F&& compose) {
     return times[times.size() / 2];
 }
 
-std::vector<int> Numbers(const std::string& text) {
+std::vector<int> PositiveNumbers(const std::string& text) {
     std::vector<int> out;
     std::stringstream list(text);
     std::string item;
@@ -100,7 +100,7 @@ int StripingMain(int argc, char** argv) {
         if (a == "--striping")
             continue;
         if (a == "--threads")
-            threadCounts = Numbers(v);
+            threadCounts = PositiveNumbers(v);
         else if (a == "--runs")
             runs = std::max(1, std::atoi(v.c_str()));
         else {
