@@ -271,10 +271,15 @@ BOOL CLUTAdjustments::PreTranslateMessage(wk::MSG* msg) {
         if (msg->message == wk::WM_LBUTTONDOWN || msg->message == wk::WM_RBUTTONDOWN) {
             const std::string hint = LutHintText();
             if (!hint.empty()) {
+                // By the pointer, on the web that was pressed (not in the screen's corner).
+                PopupInfo info;
+                info.text = hint;
+                info.displayTime = 5000;
+                info.placement = 1;
                 if (m_HintSink)
-                    m_HintSink(hint);
+                    m_HintSink(info);
                 else
-                    ShowPopupMessage("", hint.c_str(), 5000);
+                    ShowPopupInfo(info);
             }
         }
         return TRUE;

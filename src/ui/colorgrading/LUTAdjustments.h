@@ -21,6 +21,7 @@
 #include "ui/colorpages/WebPageRows.h"
 #include "ui/controls/ColorPageSignal.h"
 #include "ui/controls/GradientSlider.h"
+#include "ui/controls/PopupHandler.h"
 #include "ui/controls/SlideredSpinEdit.h"
 #include "ui/controls/XTPButtonEx.h"
 
@@ -83,7 +84,7 @@ public:
     // first; empty when there is no object or the web is off for another reason (a preview plays).
     std::string LutHintText();
     // Where the hint goes (a popup message over the main window unless set).
-    void SetHintSink(std::function<void(const std::string&)> sink) { m_HintSink = std::move(sink); }
+    void SetHintSink(std::function<void(const PopupInfo&)> sink) { m_HintSink = std::move(sink); }
 
 protected:
     WK_DECLARE_MESSAGE_MAP()
@@ -126,7 +127,7 @@ private:
     CXTPButtonEx m_PickButton, m_PinNearestButton;
     std::uint64_t m_nLastEditTick = 0;
     bool m_bHasEditTick = false;
-    std::function<void(const std::string&)> m_HintSink;
+    std::function<void(const PopupInfo&)> m_HintSink;
 };
 
 } // namespace qc::ui

@@ -653,7 +653,10 @@ TEST_F(LutPageTest, TheWebWithoutALutTakesNoInputAndSaysToChooseALutFirst) {
     CSpiderwebControl& web = page.GetWeb();
     ASSERT_FALSE(web.IsWindowEnabled());
     std::vector<std::string> hints;
-    page.SetHintSink([&](const std::string& text) { hints.push_back(text); });
+    page.SetHintSink([&](const PopupInfo& info) {
+        hints.push_back(info.text);
+        EXPECT_EQ(info.placement, 1); // by the pointer on the web
+    });
     const colorweb::CColorWebPoint& red = web.Web().Point(0, 4);
     const double x = red.x, y = red.y, saturation = red.saturation;
     const POINT at = web.WebToClient(red.x, red.y);
