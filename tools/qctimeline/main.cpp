@@ -82,10 +82,15 @@ const char* KindName(const CMyTrackBlock* b) {
     }
 }
 
-// The scene of the command, kept to the end of the process (see main); null when the
-// description cannot be read.
-qc::timeline::SceneFixture* Load(const std::string& path) {
+// The scene of the command, kept to the end of the process (see main).
+std::optional<qc::timeline::SceneFixture>& LoadedScene() {
     static std::optional<qc::timeline::SceneFixture> scene;
+    return scene;
+}
+
+// Loads the scene of the command; null when the description cannot be read.
+qc::timeline::SceneFixture* Load(const std::string& path) {
+    std::optional<qc::timeline::SceneFixture>& scene = LoadedScene();
     std::string error;
     scene = qc::timeline::LoadSceneFixture(path, &error);
     if (!scene && error.rfind(path + ":", 0) == 0)
@@ -492,5 +497,7 @@ int main(int argc, char** argv) {
     std::fflush(nullptr);
     std::_Exit(code);
 #endif
+    // Released before the program's settings tables, which its objects read as they go.
+    LoadedScene().reset();
     return code;
 }
