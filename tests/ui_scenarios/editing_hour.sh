@@ -9,9 +9,9 @@
 #                with nothing under the cursor says why.
 #   locked_layer a clip dragged onto a locked, hidden layer's row takes the layer's lock and
 #                visibility in one undo step; Ctrl+Z puts it back.
-#   title_text   a title typed on the canvas; a double-clicked word, End and typing append, while
-#                editing and after; one undo step per typed character; the title read from the
-#                canvas.
+#   title_text   a title typed on the canvas, Ctrl+Z and Ctrl+Y while typing; a double-clicked
+#                word, End and typing append, while editing and after; one undo step per typed
+#                character; the title read from the canvas.
 #   reopened     the project saved and opened again: the canvas places the paper as for a new
 #                project (inside the canvas, not scrolled), and the screenshot shows it whole.
 #
@@ -222,6 +222,13 @@ TITLE=$(model | json '[.objects[] | select(.class == 36)] | max_by(.id) | .id')
 title() { model | json ".objects[] | select(.id == $TITLE) | .text"; }
 editing() { drive dump canvas | json ".canvas.objects[] | select(.id == $TITLE) | .editing"; }
 check_eq "the title typed" "Take two" "$(title)"
+# Ctrl+Z while typing takes back the last character, Ctrl+Y brings it again.
+drive key 0x5A ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Z while typing" "Take tw" "$(title)"
+drive key 0x59 ctrl >/dev/null
+drive settle >/dev/null
+check_eq "Ctrl+Y while typing" "Take two" "$(title)"
 read -r L T R B < <(drive dump canvas | jq -r --argjson id "$TITLE" \
     '.canvas.objects[] | select(.id == $id) | .client | "\(.[0]) \(.[1]) \(.[2]) \(.[3])"')
 # "two": the text's last word, 12 pt from the box's top-left at the canvas's zoom.

@@ -366,7 +366,22 @@ bool CAdvTextObject::EndTextEditing() {
 
 int CAdvTextObject::OnKeyDown(unsigned virtualKey, unsigned repeatCount, unsigned keyFlags) {
     std::lock_guard lock(GetObjectLock());
-    const int result = CEditContainer::OnKeyDown(virtualKey, repeatCount, keyFlags);
+    return AfterKey(CEditContainer::OnKeyDown(virtualKey, repeatCount, keyFlags));
+}
+
+void CAdvTextObject::UndoTyping(bool redo) {
+    std::lock_guard lock(GetObjectLock());
+    if (!m_editing)
+        return;
+    if (redo)
+        Redo();
+    else
+        Undo();
+    RecalcLayout(richtext::LayoutRequest{.updateCaret = 1});
+    AfterKey(5);
+}
+
+int CAdvTextObject::AfterKey(int result) {
     m_scrollPending = 1;
     if ((result & 3) == 1) {
         FitRectToText();

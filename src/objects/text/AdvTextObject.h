@@ -122,6 +122,8 @@ public:
     bool BeginTextEditing() override;
     bool EndTextEditing() override;
     int OnKeyDown(unsigned virtualKey, unsigned repeatCount, unsigned keyFlags) override;
+    // The typing undone (or redone) while editing, as Ctrl+Z (Ctrl+Y) does in the text.
+    void UndoTyping(bool redo);
     bool OnLButtonDown(unsigned flags, POINT point) override;
     bool OnMouseMove(unsigned flags, POINT point) override;
     bool OnLButtonUp() override;
@@ -253,6 +255,9 @@ protected:
     std::uint32_t EvaluateColor(const qc::params::ParamDeclaration& row) const;
     CBaseObject* FindPolyline(int id) const;
     void NotifyObserver();
+    // What a handled key leaves to the object (the rectangle refitted, the document told): the
+    // key handler's result, passed on.
+    int AfterKey(int result);
 
 private:
     void CreateParameters();

@@ -4,6 +4,7 @@
 
 #include "model/library/ResourceObject.h"
 #include "objects/richtext/EditContainer.h"
+#include "objects/text/AdvTextObject.h"
 #include "objects/text/SubtitleObject.h"
 #include "objects/text/TextObject.h"
 #include "platform/win/Text.h"
@@ -165,6 +166,11 @@ void CSceneCanvasView::Undo() {
     if (m_Scene && m_Scene->CanUndo())
         m_Scene->Undo();
     Repaint();
+}
+
+void CSceneCanvasView::TextUndo(CBaseObject* object, bool redo) {
+    if (auto* text = dynamic_cast<CAdvTextObject*>(object); text && IsInTextEditing(object))
+        text->UndoTyping(redo);
 }
 
 void CSceneCanvasView::Redo() {

@@ -116,7 +116,7 @@ public:
     void OnUpdateGroupCommands(wk::CmdUI* ui) override { CEditor::OnUpdateGroupCommands(ui, true); }
     void OnUpdateAlignCommands(wk::CmdUI* ui) override { CEditor::OnUpdateAlignCommands(ui, true); }
     bool IsTextEditing(const CBaseObject* object) const override { return IsInTextEditing(object); }
-    void TextUndo(CBaseObject*, bool) override {}
+    void TextUndo(CBaseObject* object, bool redo) override;
     void BeginTextEditing(CBaseObject* object) override { CEditor::BeginTextEditing(object); }
     void Repaint() override { CDiagramEditor::Repaint(); }
     project::IPlaybackCanvas* GetPlaybackCanvas() override { return this; }

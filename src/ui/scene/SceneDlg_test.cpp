@@ -10,7 +10,9 @@
 #include "model/project/Project.h"
 #include "model/project/ProjectsManager.h"
 #include "model/project/Scene.h"
+#include "objects/richtext/RichTextTestSupport.h"
 #include "objects/shapes/RectangleObject.h"
+#include "objects/text/AdvTextObject.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
@@ -548,6 +550,37 @@ TEST_F(SceneWithCanvas, TheFitFollowsTheCanvasUntilAZoomIsChosen) {
     dlg->MoveWindow(r, TRUE);
     h.Pump();
     EXPECT_EQ(dlg->GetZoom(), 150);
+}
+
+// Ctrl+Z (the Undo command) while a text is typed into on the scene's own canvas takes back the
+// last typed character, Ctrl+Y (Redo) brings it again; the canvas's own steps stay.
+TEST_F(SceneWithCanvas, UndoWhileTypingTakesBackTheTyping) {
+    QC_REQUIRE_LIBERATION();
+    richtext::test::FakeKeyboard keyboard;
+    richtext::test::KeyboardScope scope(keyboard);
+    for (char16_t c = u'a'; c <= u'z'; ++c)
+        keyboard.keys[{unsigned(c - u'a' + 'A'), false}] = {std::u16string(1, c)};
+    CSceneCanvasView& view = dlg->GetCanvasView();
+    dlg->UseCanvas(&view);
+    dlg->AttachCurrentScene();
+    auto* text = new CAdvTextObject();
+    ASSERT_TRUE(scene->GetContainer()->Add(text, -1));
+    richtext::test::SetUpText(*text, u"ab", richtext::test::Mono40(), richtext::typeParagraph{},
+                              300, 100);
+    scene->GetContainer()->Select(text, 1);
+    text->BeginTextEditing();
+    text->MoveCaret(0, text->GetLength(), false);
+    text->OnKeyDown('C', 1, 0);
+    auto typed = [&] { return text->GetSourceText(); };
+    ASSERT_EQ(typed(), u"abc");
+    const int steps = scene->GetContainer()->GetUndoCount();
+    SendMessage(dlg->m_hWnd, WM_COMMAND, ID_STANDARD_UNDO, 0);
+    EXPECT_EQ(typed(), u"ab");
+    EXPECT_TRUE(text->m_editing);
+    SendMessage(dlg->m_hWnd, WM_COMMAND, ID_STANDARD_REDO, 0);
+    EXPECT_EQ(typed(), u"abc");
+    EXPECT_EQ(scene->GetContainer()->GetUndoCount(), steps);
+    text->EndTextEditing();
 }
 
 TEST_F(SceneWithCanvas, ProjectWithoutScenesShowsTheOwnContainer) {
