@@ -27,8 +27,12 @@ using qc::pixel::CBufferedImage;
 
 std::array<std::uint8_t, 256> ToBytes(const Table& t) {
     std::array<std::uint8_t, 256> b{};
+    // An entry that is not a number (a curve undefined there) gives 0, as the conversion of it
+    // did on this processor; converting it is undefined.
     for (std::size_t i = 0; i < 256; ++i)
-        b[i] = static_cast<std::uint8_t>(std::clamp(std::trunc(t[i]), 0.0, 255.0));
+        b[i] = std::isnan(t[i])
+                   ? std::uint8_t(0)
+                   : static_cast<std::uint8_t>(std::clamp(std::trunc(t[i]), 0.0, 255.0));
     return b;
 }
 
