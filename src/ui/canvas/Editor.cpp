@@ -403,32 +403,28 @@ void CEditor::OnSetFocusCanvas() {
 
 // ---- context menu ------------------------------------------------------------------------------
 
-std::vector<UINT> CEditor::ContextMenuRemovals() const {
-    std::vector<UINT> removed{ID_ADD_LAYER,          ID_INSERT_LAYER,  ID_RENAME_LAYER,
-                              ID_SET_TIMELINE_COLOR, ID_PREVIEW_SCENE, ID_CONVERT_TO_CURVE};
+ui::CommandRegistry CEditor::ContextMenuRows() const {
     ObjectList selection;
     GetSelectedObjects(selection, false);
-    bool subtitle = false;
+    bool editText = false, convertText = false, subtitle = false;
     if (GetSelectCount() == 1) {
         auto* last = dynamic_cast<CBaseObject*>(GetLastSelectedObject());
-        if (!last || !last->IsClassId(kClassRichText) || IsInTextEditing(last)) {
-            removed.push_back(ID_EDIT_TEXT);
-            removed.push_back(ID_TEXT_2SHAPE);
-        }
+        editText = convertText = last && last->IsClassId(kClassRichText) && !IsInTextEditing(last);
         subtitle = last && last->IsClassId(kClassSubtitle);
     } else {
-        removed.push_back(ID_EDIT_TEXT);
-        const bool idleText = std::any_of(selection.begin(), selection.end(), [this](auto* o) {
+        convertText = std::any_of(selection.begin(), selection.end(), [this](auto* o) {
             return o->IsClassId(kClassRichText) && !IsInTextEditing(o);
         });
-        if (!idleText)
-            removed.push_back(ID_TEXT_2SHAPE);
         subtitle = std::any_of(selection.begin(), selection.end(),
                                [](auto* o) { return o->IsClassId(kClassSubtitle); });
     }
-    if (!subtitle)
-        removed.push_back(ID_SUBTITLES2TEXT);
-    return removed;
+    constexpr unsigned canvas = unsigned(ui::CommandWindow::Canvas);
+    ui::CommandRegistry rows = ui::ObjectMenuRows();
+    rows.Add({ID_PASTE_TO_POSITION, 0, 0, canvas});
+    rows.Add({ID_EDIT_TEXT, 0, 0, canvas, [editText] { return editText; }});
+    rows.Add({ID_TEXT_2SHAPE, 0, 0, canvas, [convertText] { return convertText; }});
+    rows.Add({ID_SUBTITLES2TEXT, 0, 0, canvas, [subtitle] { return subtitle; }});
+    return rows;
 }
 
 void CEditor::ShowPopup(POINT screenPoint) {
@@ -436,7 +432,8 @@ void CEditor::ShowPopup(POINT screenPoint) {
         return;
     const std::uint64_t packed = std::uint64_t(std::uint32_t(screenPoint.x)) |
                                  (std::uint64_t(std::uint32_t(screenPoint.y)) << 32);
-    ShowObjectContextMenu(0, UINT(m_nContextMenu), packed, this, ContextMenuRemovals());
+    ShowObjectContextMenu(UINT(m_nContextMenu), packed, this, ContextMenuRows(),
+                          ui::CommandWindow::Canvas);
 }
 
 // ---- posted object actions ---------------------------------------------------------------------

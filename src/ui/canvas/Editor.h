@@ -16,6 +16,7 @@
 #include "ui/canvas/DiagramEditor.h"
 #include "ui/canvas/EditorConversions.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/commands/CommandRegistry.h"
 
 namespace wk {
 class CmdUI;
@@ -167,8 +168,8 @@ public:
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
     static bool IsCanvasCommand(UINT id);
 
-    // The commands the context menu leaves out for the current selection.
-    std::vector<UINT> ContextMenuRemovals() const;
+    // The context menu's rows for the current selection: the shared ones and the canvas's own.
+    CommandRegistry ContextMenuRows() const;
     // Message 1208: id 0 names the last selected object.
     void OnObjectAction(int objectId, int action);
     void OnLayoutTimer();

@@ -575,7 +575,7 @@ TEST_F(SceneEditorFixture, ResizeBurstLaysThePlayerSurfaceOutOnce) {
     editor.SetPlayer(nullptr);
 }
 
-TEST_F(SceneEditorFixture, ContextMenuRemovals) {
+TEST_F(SceneEditorFixture, ContextMenuRows) {
     auto* text = new ClassObject(kClassRichText);
     text->SetStartAndDuration(0, 100);
     auto* subtitle = new ClassObject(kClassSubtitle);
@@ -584,9 +584,6 @@ TEST_F(SceneEditorFixture, ContextMenuRemovals) {
         ObjectRef hold = ObjectRef::Attach(o);
         c.Add(o);
     }
-    const auto has = [](const std::vector<UINT>& v, UINT id) {
-        return std::find(v.begin(), v.end(), id) != v.end();
-    };
     struct {
         std::vector<CBaseObject*> selected;
         bool editing, editText, convertText, toText;
@@ -601,11 +598,13 @@ TEST_F(SceneEditorFixture, ContextMenuRemovals) {
         for (CBaseObject* o : k.selected)
             c.Select(o, 1);
         editor.editing = k.editing;
-        const std::vector<UINT> removed = editor.ContextMenuRemovals();
-        EXPECT_TRUE(has(removed, 22001) && has(removed, 35694));
-        EXPECT_EQ(!has(removed, 24600), k.editText);
-        EXPECT_EQ(!has(removed, 35704), k.convertText);
-        EXPECT_EQ(!has(removed, 35697), k.toText);
+        const CommandRegistry rows = editor.ContextMenuRows();
+        const auto offers = [&](UINT id) { return rows.Offers(id, CommandWindow::Canvas); };
+        EXPECT_FALSE(offers(22001) || offers(35694));
+        EXPECT_TRUE(offers(22062) && offers(22107));
+        EXPECT_EQ(offers(24600), k.editText);
+        EXPECT_EQ(offers(35704), k.convertText);
+        EXPECT_EQ(offers(35697), k.toText);
     }
 }
 

@@ -117,33 +117,33 @@ void CColoredReportRecord::DoPropExchange(wk::PropExchange* px) {
     wk::ReportRecord::DoPropExchange(px);
 }
 
-// ---- the context menu's removals ----------------------------------------------------------------
+// ---- the context menu's rows -------------------------------------------------------------------
 
 bool IsConvertibleMoveMap(const CBaseObject* object) {
     const auto* map = dynamic_cast<const effects::CMoveMapEffect*>(object);
     return map && map->IsSelected() && map->IsVisible() && map->HasEnoughMapPoints();
 }
 
-std::vector<UINT> ObjectsPaneMenuRemovals(const ObjectsMenuQuery& q) {
-    std::vector<UINT> removed{ID_EDIT_TEXT,       ID_ADD_LAYER,         ID_INSERT_LAYER,
-                              ID_RENAME_LAYER,    ID_PASTE_TO_POSITION, ID_SET_TIMELINE_COLOR,
-                              ID_OBJECTS_EXPLORER};
+CommandRegistry ObjectsPaneMenuRows(const ObjectsMenuQuery& q) {
     const std::size_t n = q.objects.size();
     const CBaseObject* one = n == 1 ? q.objects.front() : nullptr;
-    if (!(one && IsConvertibleMoveMap(one)))
-        removed.push_back(ID_CONVERT_TO_CURVE);
+    const bool curve = one && IsConvertibleMoveMap(one);
     const auto text = [&](const CBaseObject* o) { return o && o->IsClassId(kClassRichText); };
     bool convertText = false;
     if (n == 1)
         convertText = text(one) && !(q.inTextEditing && q.inTextEditing(one));
     else
         convertText = std::any_of(q.objects.begin(), q.objects.end(), text);
-    if (!convertText)
-        removed.push_back(ID_TEXT_2SHAPE);
-    if (!(one && one->IsClassId(kClassSubtitle)))
-        removed.push_back(ID_SUBTITLES2TEXT);
-    removed.push_back(n == 1 && q.sceneRow ? ID_PREVIEW_OBJECTS : ID_PREVIEW_SCENE);
-    return removed;
+    const bool subtitle = one && one->IsClassId(kClassSubtitle);
+    const bool scene = n == 1 && q.sceneRow;
+    constexpr unsigned pane = unsigned(CommandWindow::ObjectsPane);
+    CommandRegistry rows = ObjectMenuRows();
+    rows.Add({ID_CONVERT_TO_CURVE, 0, 0, pane, [curve] { return curve; }});
+    rows.Add({ID_TEXT_2SHAPE, 0, 0, pane, [convertText] { return convertText; }});
+    rows.Add({ID_SUBTITLES2TEXT, 0, 0, pane, [subtitle] { return subtitle; }});
+    rows.Add({ID_PREVIEW_SCENE, 0, 0, pane, [scene] { return scene; }});
+    rows.Add({ID_PREVIEW_OBJECTS, 0, 0, pane, [scene] { return !scene; }});
+    return rows;
 }
 
 std::string MarkKeyEditorCaption(const std::string& caption, bool objectSelected) {
@@ -723,7 +723,7 @@ void CObjectsPane::DeleteSelected() {
         canvas->DeleteSelected(false);
 }
 
-std::vector<UINT> CObjectsPane::ContextMenuRemovals() const {
+CommandRegistry CObjectsPane::ContextMenuRows() const {
     ObjectsMenuQuery q;
     wk::ReportControl* list = GetList();
     if (list) {
@@ -736,7 +736,7 @@ std::vector<UINT> CObjectsPane::ContextMenuRemovals() const {
         auto* canvas = dynamic_cast<CEditor*>(m_Context.CanvasEditor);
         return canvas && canvas->IsInTextEditing(o);
     };
-    return ObjectsPaneMenuRemovals(q);
+    return ObjectsPaneMenuRows(q);
 }
 
 void CObjectsPane::OnContextMenu(const wk::NMReportRecordItem* nm) {
@@ -748,8 +748,8 @@ void CObjectsPane::OnContextMenu(const wk::NMReportRecordItem* nm) {
     const std::uint64_t packed =
         std::uint64_t(std::uint32_t(pt.x)) | (std::uint64_t(std::uint32_t(pt.y)) << 32);
     auto* owner = dynamic_cast<wk::Wnd*>(m_Context.MainWindow);
-    ShowObjectContextMenu(1, kObjectContextMenu, packed, owner ? owner : this,
-                          ContextMenuRemovals());
+    ShowObjectContextMenu(kObjectContextMenu, packed, owner ? owner : this, ContextMenuRows(),
+                          CommandWindow::ObjectsPane);
 }
 
 LRESULT CObjectsPane::OnListNotify(wk::NMHDR* hdr) {

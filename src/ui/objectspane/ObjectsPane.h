@@ -15,6 +15,7 @@
 
 #include "platform/window/core/Dialog.h"
 #include "platform/window/core/ReportControl.h"
+#include "ui/commands/CommandRegistry.h"
 #include "ui/controls/XTPButtonEx.h"
 #include "ui/controls/XTPEditEx.h"
 
@@ -58,7 +59,7 @@ private:
     COLORREF m_clrTextColor = 0;
 };
 
-// The object context menu's items the pane takes away for a selection of rows (objects: each
+// What the pane's rows of the object context menu read of a selection of rows (objects: each
 // selected row's object, null for the scene row or a row of nothing).
 struct ObjectsMenuQuery {
     std::vector<CBaseObject*> objects;
@@ -66,7 +67,9 @@ struct ObjectsMenuQuery {
     // A text object that is being edited in place keeps "Convert text to..." away.
     std::function<bool(const CBaseObject*)> inTextEditing;
 };
-std::vector<UINT> ObjectsPaneMenuRemovals(const ObjectsMenuQuery& query);
+// The object context menu's rows for the pane: the shared ones and the pane's own, whose rules
+// read the query.
+CommandRegistry ObjectsPaneMenuRows(const ObjectsMenuQuery& query);
 // A key-editor tab's caption marked with "*" while its object is selected, the mark taken away
 // otherwise.
 std::string MarkKeyEditorCaption(const std::string& caption, bool objectSelected);
@@ -103,8 +106,8 @@ public:
     bool RenameRow(wk::ReportRow* row, const std::string& text);
     void SelectAllRows();
     void DeleteSelected();
-    // The removal list of the context menu for the selected rows.
-    std::vector<UINT> ContextMenuRemovals() const;
+    // The context menu's rows for the selected rows.
+    CommandRegistry ContextMenuRows() const;
 
     // For the automation channel: "objects_pane" {window, list, search, rows [{depth, object,
     // title, selected, expanded, rect}]} (screen pixels; rows out of view have empty rects).

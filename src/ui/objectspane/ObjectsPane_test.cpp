@@ -14,6 +14,8 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/uihelpers/MenuResource.h"
+#include "ui/uihelpers/UiHelpers.h"
 
 namespace {
 
@@ -343,14 +345,11 @@ TEST_F(ObjectsPaneTest, DoneSavesTheLayoutAndEmptiesTheList) {
     EXPECT_FALSE(state.empty());
 }
 
-TEST(ObjectsPaneMenu, RemovalListFollowsTheSelectedRows) {
+TEST(ObjectsPaneMenu, RowsFollowTheSelectedRows) {
     objtest::RegisterTestObjectClasses();
     auto text = ObjectRef::Attach(new ClassDrawable(kClassRichText));
     auto subtitle = ObjectRef::Attach(new ClassDrawable(kClassSubtitle));
     auto plain = ObjectRef::Attach(new objtest::CTestDrawable());
-    auto has = [](const std::vector<UINT>& v, UINT id) {
-        return std::find(v.begin(), v.end(), id) != v.end();
-    };
     struct Case {
         std::vector<CBaseObject*> objects;
         bool sceneRow, editing;
@@ -369,16 +368,25 @@ TEST(ObjectsPaneMenu, RemovalListFollowsTheSelectedRows) {
         q.objects = k.objects;
         q.sceneRow = k.sceneRow;
         q.inTextEditing = [&](const CBaseObject*) { return k.editing; };
-        const std::vector<UINT> removed = ObjectsPaneMenuRemovals(q);
+        const CommandRegistry rows = ObjectsPaneMenuRows(q);
+        const auto offers = [&](UINT id) { return rows.Offers(id, CommandWindow::ObjectsPane); };
         for (UINT id :
              {ID_EDIT_TEXT, ID_ADD_LAYER, ID_INSERT_LAYER, ID_RENAME_LAYER, ID_PASTE_TO_POSITION,
               ID_SET_TIMELINE_COLOR, ID_OBJECTS_EXPLORER, ID_CONVERT_TO_CURVE})
-            EXPECT_TRUE(has(removed, id)) << id;
-        EXPECT_EQ(!has(removed, ID_TEXT_2SHAPE), k.convertText);
-        EXPECT_EQ(!has(removed, ID_SUBTITLES2TEXT), k.toText);
-        EXPECT_EQ(has(removed, ID_PREVIEW_OBJECTS), !k.previewObjects);
-        EXPECT_EQ(has(removed, ID_PREVIEW_SCENE), k.previewObjects);
+            EXPECT_FALSE(offers(id)) << id;
+        EXPECT_TRUE(offers(ID_STANDARD_CUT) && offers(ID_TIMELINE_WINDOW));
+        EXPECT_EQ(offers(ID_TEXT_2SHAPE), k.convertText);
+        EXPECT_EQ(offers(ID_SUBTITLES2TEXT), k.toText);
+        EXPECT_EQ(offers(ID_PREVIEW_OBJECTS), k.previewObjects);
+        EXPECT_EQ(offers(ID_PREVIEW_SCENE), !k.previewObjects);
     }
+    // Every row the pane's menu has names an item of the program's menu resource.
+    const std::optional<wk::Menu> menu = LoadMenuResource(222);
+    ASSERT_TRUE(menu && menu->GetSubMenu(0));
+    const std::vector<UINT> items = MenuCommandIds(*menu->GetSubMenu(0));
+    EXPECT_EQ(items.size(), 61u);
+    EXPECT_EQ(ObjectsPaneMenuRows({}).MissingFrom(items, CommandWindow::ObjectsPane),
+              std::vector<UINT>{});
 }
 
 TEST(ObjectsPaneMenu, ConvertToCurveStaysForOneSelectedMapOfTwoPoints) {
@@ -387,21 +395,21 @@ TEST(ObjectsPaneMenu, ConvertToCurveStaysForOneSelectedMapOfTwoPoints) {
     auto points = MyMem::TRefPtr<CResourceMoveMap>::Adopt(new CResourceMoveMap(nullptr));
     points->AddPoint(1, {0, 0});
     ASSERT_TRUE(effect->SetResource(0, ResourceRef(points.Get())));
-    auto has = [](const std::vector<UINT>& v, UINT id) {
-        return std::find(v.begin(), v.end(), id) != v.end();
+    const auto offers = [](const ObjectsMenuQuery& q) {
+        return ObjectsPaneMenuRows(q).Offers(ID_CONVERT_TO_CURVE, CommandWindow::ObjectsPane);
     };
     ObjectsMenuQuery q;
     q.objects = {effect};
     effect->SetSelected(true);
-    EXPECT_TRUE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE)); // one point
+    EXPECT_FALSE(offers(q)); // one point
     points->AddPoint(1, {10, 0});
     ASSERT_TRUE(effect->SetResource(0, ResourceRef(points.Get())));
-    EXPECT_FALSE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE));
+    EXPECT_TRUE(offers(q));
     effect->SetSelected(false);
-    EXPECT_TRUE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE));
+    EXPECT_FALSE(offers(q));
     effect->SetSelected(true);
     q.objects = {effect, effect};
-    EXPECT_TRUE(has(ObjectsPaneMenuRemovals(q), ID_CONVERT_TO_CURVE)); // two rows
+    EXPECT_FALSE(offers(q)); // two rows
 }
 
 TEST(ObjectsPaneMenu, KeyEditorCaptionsAreMarkedWhileTheirObjectIsSelected) {

@@ -294,11 +294,11 @@ void CProgramScenePort::DropDraggedItems(int screenX, int screenY, int layer,
 }
 
 void CProgramScenePort::ShowObjectMenu(unsigned menuId, int screenX, int screenY,
-                                       const std::vector<unsigned>& removed) {
+                                       const ui::CommandRegistry& rows) {
     const std::uint64_t packed =
         std::uint64_t(std::uint32_t(screenX)) | (std::uint64_t(std::uint32_t(screenY)) << 32);
-    std::vector<UINT> ids(removed.begin(), removed.end());
-    ui::ShowObjectContextMenu(2, UINT(menuId), packed, m_pMenuOwner, ids);
+    ui::ShowObjectContextMenu(UINT(menuId), packed, m_pMenuOwner, rows,
+                              ui::CommandWindow::Timeline);
 }
 
 bool CProgramScenePort::HasCanvas() const {

@@ -87,7 +87,7 @@ public:
     bool HasDraggedItems() const override;
     void DropDraggedItems(int screenX, int screenY, int layer, std::optional<int> frame) override;
     void ShowObjectMenu(unsigned menuId, int screenX, int screenY,
-                        const std::vector<unsigned>& removed) override;
+                        const ui::CommandRegistry& rows) override;
     bool HasCanvas() const override;
     bool IsCanvasWindow(wk::HWND hwnd) const override;
     void RebuildObjectsPane(bool ensureVisible) override;

@@ -87,7 +87,10 @@ public:
     void CanvasCommand(unsigned id) override { passed.push_back("canvas " + std::to_string(id)); }
     struct Menu {
         unsigned id;
-        std::vector<unsigned> removed;
+        qc::ui::CommandRegistry rows;
+        bool Offers(unsigned command) const {
+            return rows.Offers(command, qc::ui::CommandWindow::Timeline);
+        }
     };
     std::vector<Menu> menus;
     bool draggedItems = false;
@@ -98,8 +101,8 @@ public:
         itemDrops.push_back(layer);
         itemDropsAt.push_back(frame);
     }
-    void ShowObjectMenu(unsigned id, int, int, const std::vector<unsigned>& removed) override {
-        menus.push_back({id, removed});
+    void ShowObjectMenu(unsigned id, int, int, const qc::ui::CommandRegistry& rows) override {
+        menus.push_back({id, rows});
     }
 };
 
@@ -1008,19 +1011,17 @@ TEST_F(TimeLineEditsTest, RightClickSelectsTheClipAndOpensTheObjectMenu) {
     EXPECT_EQ(Track().GetSelectedBlocks()->GetAt(0), Block("B"));
     ASSERT_EQ(scene.menus.size(), 1u);
     EXPECT_EQ(scene.menus[0].id, 222u);
-    auto has = [](const std::vector<unsigned>& v, unsigned id) {
-        return std::find(v.begin(), v.end(), id) != v.end();
-    };
-    const auto& removed = scene.menus[0].removed;
+    const auto& menu = scene.menus[0];
     for (unsigned id : {24600u, 22107u, 34983u, 22018u, 35694u, 35697u, 35704u})
-        EXPECT_TRUE(has(removed, id)) << id;
-    EXPECT_FALSE(has(removed, 22025u)); // a single media clip may be shown in the sources
-    EXPECT_FALSE(has(removed, 22026u));
+        EXPECT_FALSE(menu.Offers(id)) << id;
+    EXPECT_TRUE(menu.Offers(22025u)); // a single media clip may be shown in the sources
+    EXPECT_TRUE(menu.Offers(22026u));
+    EXPECT_TRUE(menu.Offers(22001u) && menu.Offers(35696u) && menu.Offers(22062u));
 
     tl->OnLayerListClick(row, kColumnMenu);
     ASSERT_EQ(scene.menus.size(), 2u);
     for (unsigned id : {22025u, 22026u, 35704u})
-        EXPECT_TRUE(has(scene.menus[1].removed, id)) << id;
+        EXPECT_FALSE(scene.menus[1].Offers(id)) << id;
 }
 
 // Movement points keep their place under 7033 and are left out of 7034's list; with fewer than two

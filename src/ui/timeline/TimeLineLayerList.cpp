@@ -315,6 +315,26 @@ bool IsMediaClass(const CBaseObject* o) {
 
 } // namespace
 
+ui::CommandRegistry CTimeLineManager::TimelineMenuRows(const ObjectMenuFacts& f) {
+    constexpr unsigned timeline = unsigned(ui::CommandWindow::Timeline);
+    // A right click offers what fits the selection; the menu column's menu leaves those out and
+    // converts a text only when the row holds a selected one.
+    const bool sources = f.rightClick && f.media;
+    const bool resources = f.rightClick && f.mediaResources;
+    const bool subtitles = f.rightClick && f.subtitle;
+    const bool texts = f.rightClick ? f.text : f.rowText;
+    return {
+        {ui::ID_ADD_LAYER, 0, 0, timeline},
+        {ui::ID_INSERT_LAYER, 0, 0, timeline},
+        {ui::ID_RENAME_LAYER, 0, 0, timeline},
+        {ui::ID_SET_TIMELINE_COLOR, 0, 0, timeline},
+        {ui::ID_PREVIEW_IN_SOURCES, 0, 0, timeline, [sources] { return sources; }},
+        {ui::ID_RESOURCES_WINDOW, 0, 0, timeline, [resources] { return resources; }},
+        {ui::ID_SUBTITLES2TEXT, 0, 0, timeline, [subtitles] { return subtitles; }},
+        {ui::ID_TEXT_2SHAPE, 0, 0, timeline, [texts] { return texts; }},
+    };
+}
+
 void CTimeLineManager::ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick) {
     std::vector<CBaseObject*> selected;
     auto* blocks = m_TrackControl.GetSelectedBlocks();
@@ -327,35 +347,26 @@ void CTimeLineManager::ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick
                                       [](CBaseObject* o) { return o->IsClassId(kClassSubtitle); });
     const bool text = std::any_of(selected.begin(), selected.end(),
                                   [](CBaseObject* o) { return o->IsClassId(kClassRichText); });
-    std::vector<unsigned> removed{ui::ID_EDIT_TEXT, ui::ID_PASTE_TO_POSITION,
-                                  ui::ID_TIMELINE_WINDOW, ui::ID_PREVIEW_SCENE};
+    ObjectMenuFacts facts;
+    facts.rightClick = rightClick;
     if (!rightClick) {
-        removed.insert(removed.end(), {ui::ID_CONVERT_TO_CURVE, ui::ID_SUBTITLES2TEXT,
-                                       ui::ID_PREVIEW_IN_SOURCES, ui::ID_RESOURCES_WINDOW});
-        bool rowText = false;
         if (wk::TrackItem* cell = row ? row->GetTrackItem() : nullptr)
             for (int i = 0; i < cell->GetBlockCount(); ++i)
                 if (auto* b = dynamic_cast<CMyTrackBlock*>(cell->GetBlock(i));
                     b && b->LinkedObject && b->LinkedObject->IsClassId(kClassRichText) &&
                     b->LinkedObject->IsSelected())
-                    rowText = true;
-        if (!rowText)
-            removed.push_back(ui::ID_TEXT_2SHAPE);
+                    facts.rowText = true;
     } else {
-        // Only a movement map converts to a curve, and none offers it yet.
-        removed.push_back(ui::ID_CONVERT_TO_CURVE);
-        if (!media)
-            removed.push_back(ui::ID_PREVIEW_IN_SOURCES);
-        if (!media && !editor::GetEditorContext().SelectionHasMediaResources())
-            removed.push_back(ui::ID_RESOURCES_WINDOW);
-        if (!subtitle)
-            removed.push_back(ui::ID_SUBTITLES2TEXT);
-        if (!text)
-            removed.push_back(ui::ID_TEXT_2SHAPE);
+        facts.media = media;
+        facts.mediaResources = media || editor::GetEditorContext().SelectionHasMediaResources();
+        facts.subtitle = subtitle;
+        facts.text = text;
     }
+    ui::CommandRegistry rows = ui::ObjectMenuRows();
+    rows.Add(TimelineMenuRows(facts));
     POINT screen{};
     wk::GetCursorPos(&screen);
-    m_pScene->ShowObjectMenu(kObjectMenu, screen.x, screen.y, removed);
+    m_pScene->ShowObjectMenu(kObjectMenu, screen.x, screen.y, rows);
 }
 
 void CTimeLineManager::OnLayerListRightClick(CMyReportRecord* row, int column, POINT pt) {

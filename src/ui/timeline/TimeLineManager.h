@@ -431,6 +431,19 @@ public:
     void OnLayerListRightClick(CMyReportRecord* row, int column, POINT pt);
     // The objects' context menu of the rows (rightClick: the right-click form).
     void ShowLayerObjectMenu(CMyReportRecord* row, bool rightClick);
+    // What the timeline's own rows of the objects' context menu read: the form of the menu and
+    // the selection it was opened on.
+    struct ObjectMenuFacts {
+        bool rightClick = false;
+        bool media = false;          // one media clip is selected
+        bool mediaResources = false; // the selection uses media resources
+        bool subtitle = false;       // a subtitle is among the selection
+        bool text = false;           // a text is among the selection
+        bool rowText = false;        // the row holds a selected text
+    };
+    // The commands of the objects' context menu the timeline owns, with their rules; a command
+    // chosen from the menu runs the run function of its row here.
+    ui::CommandRegistry TimelineMenuRows(const ObjectMenuFacts& facts);
     // The list's notifications (-12345: not one of them).
     LRESULT OnLayerListNotify(wk::NMHDR* hdr);
     // The layer of a drop's target passed to the scene window (0x40000000 | id, or -1).

@@ -100,6 +100,9 @@ void IEditorCuttingPort::CreateScreenshot() {
 // ---- commands -----------------------------------------------------------------------------------
 
 bool CTimeLineManager::OnRoutedCommand(UINT id) {
+    // A command of the objects' context menu the timeline runs itself.
+    if (TimelineMenuRows({}).Run(id, ui::CommandWindow::Timeline))
+        return true;
     if (IsCuttingCommand(id)) {
         OnCutCommand(id);
         return true;

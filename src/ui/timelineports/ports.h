@@ -13,6 +13,7 @@
 
 #include "model/entities/UndoItem.h"
 #include "platform/window/core/Messages.h"
+#include "ui/commands/CommandRegistry.h"
 
 class CBaseObject;
 class CBaseParameter;
@@ -91,10 +92,10 @@ public:
     // The canvas editor's state of a command it decides (on the canvas and timeline selection);
     // false when there is no canvas editor or the id is not one of its commands.
     virtual bool UpdateCanvasCommand(wk::CmdUI* /*ui*/) { return false; }
-    // The objects' context menu (menu resource menuId) at a screen point, without the commands
-    // listed; the chosen command comes back to the timeline window.
+    // The objects' context menu (menu resource menuId) at a screen point, with the commands the
+    // rows offer the timeline; the chosen command comes back to the timeline window.
     virtual void ShowObjectMenu(unsigned /*menuId*/, int /*screenX*/, int /*screenY*/,
-                                const std::vector<unsigned>& /*removed*/) {}
+                                const ui::CommandRegistry& /*rows*/) {}
     // Whether the scene window has its canvas and its canvas editor (the timeline's shortcuts
     // need them), and whether a window is the canvas or the canvas editor's (keys typed there are
     // the canvas's, not the timeline's).

@@ -119,6 +119,63 @@ bool ShowObjectContextMenu(int mode, UINT menuId, std::uint64_t screenPoint, wk:
     return true;
 }
 
+namespace {
+
+int MenuModeOf(CommandWindow window) {
+    switch (window) {
+    case CommandWindow::ObjectsPane:
+        return ObjectMenuObjectsPane;
+    case CommandWindow::Timeline:
+        return ObjectMenuTimeline;
+    default:
+        return ObjectMenuCanvas;
+    }
+}
+
+void CollectCommandIds(const wk::Menu& menu, std::vector<UINT>& out) {
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (const wk::Menu* sub = menu.GetSubMenu(i))
+            CollectCommandIds(*sub, out);
+        else if (const UINT id = menu.GetMenuItemID(i); id != 0 && id != UINT(-1))
+            out.push_back(id);
+    }
+}
+
+// The resource's commands no row naming the window offers; the placeholders stay, the menu is
+// built around them.
+std::vector<UINT> CommandsLeftOut(UINT menuId, const CommandRegistry& rows, CommandWindow window) {
+    std::vector<UINT> removed;
+    const auto loaded = LoadMenuResource(menuId);
+    if (!loaded || !loaded->GetSubMenu(0))
+        return removed;
+    for (UINT id : MenuCommandIds(*loaded->GetSubMenu(0)))
+        if (id != kEffectsPlaceholder && id != kEffectsInsertBefore &&
+            id != kCursorPositionMarker && !rows.Offers(id, window))
+            removed.push_back(id);
+    return removed;
+}
+
+} // namespace
+
+std::vector<UINT> MenuCommandIds(const wk::Menu& menu) {
+    std::vector<UINT> ids;
+    CollectCommandIds(menu, ids);
+    return ids;
+}
+
+std::optional<wk::Menu> BuildObjectContextMenu(UINT menuId, const CommandRegistry& rows,
+                                               CommandWindow window) {
+    return BuildObjectContextMenu(MenuModeOf(window), menuId,
+                                  CommandsLeftOut(menuId, rows, window));
+}
+
+bool ShowObjectContextMenu(UINT menuId, std::uint64_t screenPoint, wk::Wnd* owner,
+                           const CommandRegistry& rows, CommandWindow window,
+                           wk::CommandBars* mainBars) {
+    return ShowObjectContextMenu(MenuModeOf(window), menuId, screenPoint, owner,
+                                 CommandsLeftOut(menuId, rows, window), mainBars);
+}
+
 LRESULT ApplyBoldFont(wk::Wnd* window, std::optional<gfx::Font>& boldFont,
                       const gfx::Font* sourceFont) {
     if (!boldFont && sourceFont) {

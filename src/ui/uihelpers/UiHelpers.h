@@ -14,6 +14,7 @@
 #include "platform/gfx/Font.h"
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/core/Menu.h"
+#include "ui/commands/CommandRegistry.h"
 
 class CBaseObject;
 
@@ -38,6 +39,16 @@ std::optional<wk::Menu> BuildObjectContextMenu(int mode, UINT menuId,
 bool ShowObjectContextMenu(int mode, UINT menuId, std::uint64_t screenPoint, wk::Wnd* owner,
                            const std::vector<UINT>& removedCommands,
                            wk::CommandBars* mainBars = nullptr);
+
+// The same menu for a window from the rows: the resource's commands that a row naming the window
+// offers stay, the others are removed as above.
+std::optional<wk::Menu> BuildObjectContextMenu(UINT menuId, const CommandRegistry& rows,
+                                               CommandWindow window);
+bool ShowObjectContextMenu(UINT menuId, std::uint64_t screenPoint, wk::Wnd* owner,
+                           const CommandRegistry& rows, CommandWindow window,
+                           wk::CommandBars* mainBars = nullptr);
+// The command ids of a menu and of its sub-menus, depth first (separators and pop-ups left out).
+std::vector<UINT> MenuCommandIds(const wk::Menu& menu);
 
 // Creates boldFont from sourceFont (weight 700) when it holds none yet, then sends it to the
 // window (WM_SETFONT, redraw) and returns the message's result; 0 when there is no font.

@@ -91,6 +91,38 @@ TEST_F(MenuFixture, ObjectMenuByModeAndRemovedCommands) {
     owner.DestroyWindow();
 }
 
+// From rows: a window keeps the resource's commands that a row naming it offers; the placeholders
+// need no row, and a command no row names is left out as if removed.
+TEST_F(MenuFixture, ObjectMenuFromRows) {
+    bool layers = false;
+    const unsigned both = CommandWindow::Canvas | CommandWindow::Timeline;
+    const CommandRegistry rows{
+        {22010, 0, 0, both},
+        {22001, 0, 0, unsigned(CommandWindow::Timeline), [&] { return layers; }},
+        {35705, 0, 0, both},
+        {35670, 0, 0, both},
+        {22020, 0, 0, unsigned(CommandWindow::Canvas)},
+    };
+    const auto timeline = BuildObjectContextMenu(222, rows, CommandWindow::Timeline);
+    ASSERT_TRUE(timeline);
+    EXPECT_EQ(Captions(*timeline),
+              (std::vector<std::string>{"Cut", "-", "Video effects", "Audio effects",
+                                        "Text effects", "Cursor position..."}));
+    layers = true;
+    const auto withLayers = BuildObjectContextMenu(222, rows, CommandWindow::Timeline);
+    ASSERT_TRUE(withLayers);
+    EXPECT_EQ(Captions(*withLayers->GetSubMenu(1)), (std::vector<std::string>{"Up"}));
+    const auto canvas = BuildObjectContextMenu(222, rows, CommandWindow::Canvas);
+    ASSERT_TRUE(canvas);
+    EXPECT_EQ(Captions(*canvas),
+              (std::vector<std::string>{"Cut", "-", "Video effects", "Audio effects",
+                                        "Text effects", "Properties"}));
+    EXPECT_EQ(MenuCommandIds(*LoadMenuResource(222)->GetSubMenu(0)),
+              (std::vector<UINT>{22010, 22071, 22001, 22002, 22003, 35704, 35705, 22072, 35669,
+                                 35670, 22020}));
+    EXPECT_FALSE(BuildObjectContextMenu(999, rows, CommandWindow::Canvas));
+}
+
 TEST_F(MenuFixture, CaptionsAndMenuResources) {
     EXPECT_EQ(GetMenuItemCaption(222, 22020, wk::MF_BYCOMMAND, "x"), "Properties");
     EXPECT_EQ(GetMenuItemCaption(222, 22071, wk::MF_BYCOMMAND, "empty"), "empty");
