@@ -99,7 +99,7 @@ protected:
         run.Choices().outputFolder = (folder / out).string();
         fs::create_directories(run.Choices().outputFolder);
         EXPECT_EQ(run.Attach(*project, nullptr, *manager), 1u);
-        EXPECT_EQ(run.Run(true, nullptr), S_OK) << run.State().firstError;
+        EXPECT_EQ(run.Run(true), S_OK) << run.State().firstError;
         const std::string written = run.State().written.empty() ? "" : run.State().written[0];
         run.Detach();
         project->ReloadChangedResources(qc::project::CProject::kBuildExport, nullptr);

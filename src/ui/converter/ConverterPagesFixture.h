@@ -128,11 +128,10 @@ protected:
     }
     // The outputs of a run of every row.
     std::vector<std::string> Export() {
-        window->GetExportRun().askOverwrite = [](const std::string&) {
-            return exporting::OverwriteAnswer::Yes;
-        };
+        exporting::ExportJobEvents events;
+        events.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
         Panel().SavePages();
-        EXPECT_TRUE(SUCCEEDED(window->GetExportRun().Run(true, nullptr)))
+        EXPECT_TRUE(SUCCEEDED(window->GetExportRun().Run(true, events)))
             << window->GetExportRun().State().firstError;
         return window->GetExportRun().State().written;
     }

@@ -149,6 +149,9 @@ public:
     INT_PTR CheckPageFileSize(int intervalSeconds, bool ask);
     // The run's clock (tests use a virtual one).
     void SetRunClock(CExportRun::Clock clock) { m_RunClock = std::move(clock); }
+    // Where the runs measure free space (tests give a figure; unset: the file system's).
+    using FreeSpaceProbe = decltype(exporting::ExportJobEvents::freeSpace);
+    void SetFreeSpaceProbe(FreeSpaceProbe probe) { m_FreeSpace = std::move(probe); }
     // The main window's device and format commands in export mode.
     void OnExportRibbonCommand(UINT id);
     void OnUpdateExportRibbonCommand(wk::CmdUI* ui);
@@ -365,6 +368,7 @@ private:
     CExportRun m_ExportRun;
     ExportHostPorts m_HostPorts;
     CExportRun::Clock m_RunClock;
+    FreeSpaceProbe m_FreeSpace;
     std::chrono::steady_clock::time_point m_LastPageFileCheck{};
     bool m_bPageFileChecked = false;
     // A run of the window: what it needs checked and saved first, the window while it goes (the
@@ -381,7 +385,8 @@ private:
         bool conversionVisible = false;
     };
     RunView BeginRunView();
-    void WireRunEvents();
+    // The export job's events: the window's questions, pump, finishing window and progress.
+    exporting::ExportJobEvents MakeRunEvents();
     void ShowRunEnd(HRESULT result, const ExportRunState& state, bool stopped);
     void EndRunView(const RunView& view);
     // Sources of the converter tool: the open-files dialog (replacing: the list is emptied

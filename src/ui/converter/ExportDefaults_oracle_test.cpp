@@ -74,7 +74,7 @@ TEST_F(ExportDefaultsTest, AFullHdProjectsFirstExportIsH264AtItsFrameWithAac) {
     p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
     ASSERT_EQ(run.Attach(*p, nullptr, *manager), 2u);
     run.SetChecked(1, false);
-    ASSERT_EQ(run.Run(false, nullptr), S_OK) << run.State().firstError;
+    ASSERT_EQ(run.Run(false), S_OK) << run.State().firstError;
     ASSERT_EQ(run.State().written.size(), 1u);
     const std::string out = run.State().written[0];
     EXPECT_EQ(fs::path(out).extension(), ".mp4");

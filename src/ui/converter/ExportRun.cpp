@@ -217,7 +217,8 @@ void CExportRun::SetPaused(bool paused) {
         m_State.paused = paused;
 }
 
-HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler progress) {
+HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager,
+                             exporting::ExportJobEvents events) {
     if (m_pProject || m_pJob)
         return E_FAIL;
     m_pManager = &manager;
@@ -229,14 +230,14 @@ HRESULT CExportRun::RunFiles(profiles::CProfileManager& manager, ProgressHandler
         m_State.result = S_FALSE;
         return S_FALSE;
     }
-    const HRESULT result = Execute(false, std::move(progress));
+    const HRESULT result = Execute(false, std::move(events));
     // The list and its files stay the window's; the next run makes its own view of them.
     m_pRunProfiles.reset();
     m_pManager = nullptr;
     return result;
 }
 
-HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
+HRESULT CExportRun::Run(bool all, exporting::ExportJobEvents events) {
     if (!m_pProject || !m_pManager || m_pJob)
         return E_FAIL;
     std::vector<bool> chosen;
@@ -253,10 +254,10 @@ HRESULT CExportRun::Run(bool all, ProgressHandler progress) {
         return S_FALSE;
     }
     m_Chosen = std::move(chosen);
-    return Execute(true, std::move(progress));
+    return Execute(true, std::move(events));
 }
 
-HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
+HRESULT CExportRun::Execute(bool project, exporting::ExportJobEvents events) {
     // A profile holding no frame size or rate ("original size and rate") leaves them to the
     // project or each file; a profile with fixed values keeps them.
     media::Ref<media::IPropertyBag> profile = m_pManager->MakeRunProfile(-1, false);
@@ -279,8 +280,15 @@ HRESULT CExportRun::Execute(bool project, ProgressHandler progress) {
     // The attached sources go: the run opens its own, which the list shows after it.
     if (project && m_pList)
         m_pList->CloseAllFiles();
+    // The list goes on showing the sources the run opened.
+    events.sourcesOpened =
+        [this, opened = std::move(events.sourcesOpened)](exporting::CProjectExport& run) {
+            ShareSources(run);
+            if (opened)
+                opened(run);
+        };
     m_pJob = std::make_unique<exporting::CExportJob>(m_pRunProfiles.get(), std::move(settings),
-                                                     MakeEvents(std::move(progress)), m_Clock);
+                                                     std::move(events), m_Clock);
     const HRESULT result = m_pJob->Run(*profile, container, std::move(sources));
     m_State = m_pJob->State();
     if (project && m_pList)
@@ -321,31 +329,6 @@ exporting::ExportJobSources CExportRun::MakeSources(bool project) {
         if (CFileDesc* file = m_pManager->GetFile(i); file && file->m_pDstFileDesc)
             add(file, i);
     return sources;
-}
-
-exporting::ExportJobEvents CExportRun::MakeEvents(ProgressHandler progress) {
-    exporting::ExportJobEvents events;
-    events.progress = std::move(progress);
-    events.sourcesOpened = [this](exporting::CProjectExport& run) { ShareSources(run); };
-    events.askOverwrite = [this](const std::string& path) {
-        return askOverwrite ? askOverwrite(path) : exporting::OverwriteAnswer::Cancel;
-    };
-    events.askSavePath = [this](const std::string& path) {
-        return askSavePath ? askSavePath(path) : std::string();
-    };
-    events.askOtherFolder = [this](const std::string& path) {
-        return askOtherFolder ? askOtherFolder(path) : std::string();
-    };
-    events.askDiskFull = [this](std::int64_t freeMiB) {
-        return askDiskFull ? askDiskFull(freeMiB) : true;
-    };
-    events.freeSpace = freeSpace;
-    events.checkPageFile = checkPageFile;
-    events.pump = pump;
-    events.finishingBegins = finishingBegins;
-    events.finishingEnds = finishingEnds;
-    events.holdAwake = holdAwake;
-    return events;
 }
 
 } // namespace qc::ui

@@ -1,12 +1,12 @@
 #pragma once
 // The export window's run: the attached project (or one scene of it) as conversion sources, one
 // row per exported scene, and each conversion an export job with the profile chosen in the
-// window, the window's questions and pump as its events. A run goes on the UI thread; its
-// progress reaches the window after every report.
+// window. The caller fills the job's events (its questions, pump and progress) itself; the run
+// adds only the sharing of the opened sources with the list. A run goes on the UI thread; its
+// progress reaches the caller after every report.
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,7 +32,6 @@ using ExportRunState = exporting::ExportJobState;
 
 class CExportRun {
 public:
-    using ProgressHandler = std::function<void(const ExportRunState&)>;
     CExportRun();
     ~CExportRun();
 
@@ -70,35 +69,17 @@ public:
     void FollowOutputFolder(const std::string& path);
 
     // Converts the checked rows (every row when none is checked and all is true) with the
-    // manager's current profile. The profile's frame size and rate stay open (the project's) when
-    // the list is the pair's default one. 0 when every output was written.
-    HRESULT Run(bool all, ProgressHandler progress);
+    // manager's current profile, the job reporting through the events given (an unset event:
+    // the job's default). The profile's frame size and rate stay open (the project's) when the
+    // list is the pair's default one. 0 when every output was written.
+    HRESULT Run(bool all, exporting::ExportJobEvents events = {});
     // Converts every file of the manager's list (no project attached): each to its output path,
     // or all of them, one after the other, into the joined output when the outputs are not
     // separate.
-    HRESULT RunFiles(profiles::CProfileManager& manager, ProgressHandler progress);
+    HRESULT RunFiles(profiles::CProfileManager& manager, exporting::ExportJobEvents events = {});
     void RequestStop();
     void SetPaused(bool paused);
 
-    // The questions the run asks (unset: Cancel).
-    std::function<exporting::OverwriteAnswer(const std::string& path)> askOverwrite;
-    // After No to the overwrite question: the path the user chose instead (empty: none).
-    std::function<std::string(const std::string& path)> askSavePath;
-    // The output folder takes no files: another folder (empty: stop).
-    std::function<std::string(const std::string& path)> askOtherFolder;
-    // The disk is full (free MiB): true stops.
-    std::function<bool(std::int64_t freeMiB)> askDiskFull;
-    std::function<bool(const std::string& path, std::uint64_t& bytes)> freeSpace;
-    // The page file runs low (checked at most once a second): false stops with code 9.
-    std::function<bool()> checkPageFile;
-    // Runs between progress reports so the window stays alive, and while paused (then it also
-    // waits a little).
-    std::function<void(bool paused)> pump;
-    // Around the finishing of each output (the writer closing it): begin with its path, then end.
-    std::function<void(const std::string& path)> finishingBegins;
-    std::function<void()> finishingEnds;
-    // Held while converting so the machine does not go to sleep (unset: none).
-    std::function<std::function<void()>()> holdAwake;
     // The run's clock (tests use a virtual one).
     using Clock = exporting::CExportJob::Clock;
     void SetClock(Clock clock) { m_Clock = std::move(clock); }
@@ -114,9 +95,7 @@ public:
 
 private:
     void ShareSources(const exporting::CProjectExport& list);
-    HRESULT Execute(bool project, ProgressHandler progress);
-    // The job's events: the window's questions, pump and finishing, the progress to the handler.
-    exporting::ExportJobEvents MakeEvents(ProgressHandler progress);
+    HRESULT Execute(bool project, exporting::ExportJobEvents events);
     // What the run converts: the checked rows of the project, or the manager's files.
     exporting::ExportJobSources MakeSources(bool project);
     std::vector<bool> m_Chosen;

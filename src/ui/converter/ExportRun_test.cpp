@@ -59,11 +59,19 @@ protected:
         p->BuildProject(project::CProject::kBuildExport, nullptr, 0);
         return run.Attach(*p, nullptr, *manager);
     }
+    // The fixture's events with a progress handler.
+    exporting::ExportJobEvents
+    Reporting(std::function<void(const ExportRunState&)> progress) const {
+        exporting::ExportJobEvents e = events;
+        e.progress = std::move(progress);
+        return e;
+    }
 
     LosslessTestManager lossless;
     profiles::CProfileManager* manager = nullptr;
     project::ProjectRef p;
     CExportRun run;
+    exporting::ExportJobEvents events; // what the caller of a run fills
 };
 
 TEST_F(ExportRunTest, OneCheckedRowPerEnabledSceneSharedWithTheManager) {
@@ -114,17 +122,16 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     // Nothing checked and not all asked: nothing written.
     run.SetChecked(0, false);
     run.SetChecked(1, false);
-    EXPECT_EQ(run.Run(false, nullptr), S_FALSE);
+    EXPECT_EQ(run.Run(false, events), S_FALSE);
     EXPECT_TRUE(run.State().written.empty());
     // One row: one output; the unchecked row stays in the list.
     run.SetChecked(1, true);
     int reports = 0;
     bool sawRunning = false;
-    ASSERT_EQ(run.Run(false,
-                      [&](const ExportRunState& s) {
+    ASSERT_EQ(run.Run(false, Reporting([&](const ExportRunState& s) {
                           ++reports;
                           sawRunning = sawRunning || s.running;
-                      }),
+                      })),
               S_OK);
     EXPECT_TRUE(sawRunning);
     EXPECT_GE(reports, 2);
@@ -141,15 +148,15 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     EXPECT_EQ(manager->GetFileCount(), 2);
     // All: both, the existing output replaced when the question says Yes.
     int asked = 0;
-    run.askOverwrite = [&](const std::string&) {
+    events.askOverwrite = [&](const std::string&) {
         ++asked;
         return exporting::OverwriteAnswer::Yes;
     };
     // Each output's finishing is announced with its path, then its end, before the next.
     std::vector<std::string> finishing;
-    run.finishingBegins = [&](const std::string& path) { finishing.push_back(path); };
-    run.finishingEnds = [&] { finishing.push_back("end"); };
-    ASSERT_EQ(run.Run(true, nullptr), S_OK);
+    events.finishingBegins = [&](const std::string& path) { finishing.push_back(path); };
+    events.finishingEnds = [&] { finishing.push_back("end"); };
+    ASSERT_EQ(run.Run(true, events), S_OK);
     EXPECT_EQ(run.State().written.size(), 2u);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(finishing.size(), 4u);
@@ -157,14 +164,14 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
     EXPECT_EQ(finishing[1], "end");
     EXPECT_EQ(finishing[2], run.State().written[1]);
     EXPECT_EQ(finishing[3], "end");
-    run.finishingBegins = nullptr;
-    run.finishingEnds = nullptr;
+    events.finishingBegins = nullptr;
+    events.finishingEnds = nullptr;
     // A stop request ends the run without its files counted as written.
-    run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
-    const HRESULT stopped = run.Run(true, [&](const ExportRunState& s) {
-        if (s.running)
-            run.RequestStop();
-    });
+    events.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
+    const HRESULT stopped = run.Run(true, Reporting([&](const ExportRunState& s) {
+                                        if (s.running)
+                                            run.RequestStop();
+                                    }));
     EXPECT_TRUE(FAILED(stopped));
     EXPECT_TRUE(run.State().firstError.empty());
 }
@@ -546,21 +553,20 @@ TEST_F(ExportRunTest, PausedTimeCountsForNothingAndTheWakeLockIsReleased) {
     auto now = std::chrono::steady_clock::time_point{};
     run.SetClock([&] { return now; });
     int held = 0, released = 0, pausedPumps = 0;
-    run.holdAwake = [&] {
+    events.holdAwake = [&] {
         ++held;
         return std::function<void()>([&] { ++released; });
     };
     std::vector<double> elapsed;
     bool pausedOnce = false;
-    run.pump = [&](bool paused) {
+    events.pump = [&](bool paused) {
         if (!paused)
             return;
         ++pausedPumps;
         now += std::chrono::seconds(60);
         run.SetPaused(false);
     };
-    ASSERT_EQ(run.Run(false,
-                      [&](const ExportRunState& s) {
+    ASSERT_EQ(run.Run(false, Reporting([&](const ExportRunState& s) {
                           if (!s.running || s.reports == 0)
                               return;
                           elapsed.push_back(s.elapsedSeconds);
@@ -569,7 +575,7 @@ TEST_F(ExportRunTest, PausedTimeCountsForNothingAndTheWakeLockIsReleased) {
                               run.SetPaused(true);
                           }
                           now += std::chrono::seconds(10);
-                      }),
+                      })),
               S_OK);
     EXPECT_EQ(pausedPumps, 1);
     EXPECT_EQ(held, 1);
@@ -587,22 +593,22 @@ TEST_F(ExportRunTest, StopsByThePageFileAndTheUsersPathStands) {
     const std::string mine = (fs::path(host.videos) / "mine.mkv").string();
     manager->SetOutputPath(1, mine);
     int held = 0, released = 0;
-    run.holdAwake = [&] {
+    events.holdAwake = [&] {
         ++held;
         return std::function<void()>([&] { ++released; });
     };
-    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    ASSERT_EQ(run.Run(false, events), S_OK);
     ASSERT_EQ(run.State().written.size(), 1u);
     EXPECT_EQ(run.State().written[0], mine);
     EXPECT_EQ(manager->GetOutputPath(1), mine);
     // The page file runs low and the user says No: stopped with code 9, the lock let go.
-    run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
+    events.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
     int asked = 0;
-    run.checkPageFile = [&] {
+    events.checkPageFile = [&] {
         ++asked;
         return false;
     };
-    const HRESULT r = run.Run(false, nullptr);
+    const HRESULT r = run.Run(false, events);
     EXPECT_TRUE(FAILED(r));
     EXPECT_NE(r, E_ABORT);
     EXPECT_EQ(run.State().errorCode, 9);
@@ -614,18 +620,20 @@ TEST_F(ExportRunTest, StopsByThePageFileAndTheUsersPathStands) {
 TEST_F(ExportRunTest, NoToTheOverwriteQuestionTakesThePickedPath) {
     ASSERT_EQ(Attach(), 2u);
     run.SetChecked(0, false);
-    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    ASSERT_EQ(run.Run(false, events), S_OK);
     const std::string first = run.State().written.at(0);
     const auto before = fs::last_write_time(first);
     const std::string picked = (fs::path(host.videos) / "other.mkv").string();
     int questions = 0, dialogs = 0;
-    run.askOverwrite = [&](const std::string&) {
+    events.askOverwrite = [&](const std::string&) {
         ++questions;
         return exporting::OverwriteAnswer::No;
     };
     // The first dialog is cancelled (the question comes again), the second picks a path.
-    run.askSavePath = [&](const std::string&) { return ++dialogs == 1 ? std::string() : picked; };
-    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    events.askSavePath = [&](const std::string&) {
+        return ++dialogs == 1 ? std::string() : picked;
+    };
+    ASSERT_EQ(run.Run(false, events), S_OK);
     EXPECT_EQ(questions, 2);
     EXPECT_EQ(dialogs, 2);
     ASSERT_EQ(run.State().written.size(), 1u);
@@ -642,13 +650,13 @@ TEST_F(ExportRunTest, ReadOnlyFolderOffersAnotherOrStops) {
     fs::create_directories(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     manager->SetOutputPath(1, (locked / "out.mkv").string());
-    run.askOtherFolder = [](const std::string&) { return std::string(); };
-    EXPECT_TRUE(FAILED(run.Run(false, nullptr)));
+    events.askOtherFolder = [](const std::string&) { return std::string(); };
+    EXPECT_TRUE(FAILED(run.Run(false, events)));
     EXPECT_TRUE(run.State().written.empty());
     const fs::path other = fs::path(host.videos) / "other";
     fs::create_directories(other);
-    run.askOtherFolder = [&](const std::string&) { return other.string() + "/"; };
-    ASSERT_EQ(run.Run(false, nullptr), S_OK);
+    events.askOtherFolder = [&](const std::string&) { return other.string() + "/"; };
+    ASSERT_EQ(run.Run(false, events), S_OK);
     ASSERT_EQ(run.State().written.size(), 1u);
     EXPECT_EQ(fs::path(run.State().written[0]), other / "out.mkv");
     fs::permissions(locked, fs::perms::owner_all);

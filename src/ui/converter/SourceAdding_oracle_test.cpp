@@ -34,6 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A run's events that only report its progress.
+exporting::ExportJobEvents Reporting(std::function<void(const ExportRunState&)> progress) {
+    exporting::ExportJobEvents events;
+    events.progress = std::move(progress);
+    return events;
+}
+
 class SourceAddingTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,7 +124,7 @@ TEST_F(SourceAddingTest, FileSourcesConvertToTheirOutputs) {
     manager->SetOutputPath(1, (out / "b.mkv").string());
     CExportRun run;
     int reports = 0;
-    ASSERT_EQ(run.RunFiles(*manager, [&](const ExportRunState&) { ++reports; }), S_OK)
+    ASSERT_EQ(run.RunFiles(*manager, Reporting([&](const ExportRunState&) { ++reports; })), S_OK)
         << run.State().firstError;
     EXPECT_GE(reports, 2);
     ASSERT_EQ(run.State().written.size(), 2u);
@@ -142,15 +149,12 @@ TEST_F(SourceAddingTest, JoinedFilesMakeOneOutput) {
     CExportRun run;
     // The run follows the joiner from the first source to the second, each named as current.
     std::vector<std::pair<int, std::string>> current;
-    ASSERT_EQ(run.RunFiles(*manager,
-                           [&](const ExportRunState& s) {
-                               if (s.running && s.currentInput >= 0 &&
-                                   (current.empty() || current.back().first != s.currentInput))
-                                   current.emplace_back(
-                                       s.currentInput, fs::path(s.currentName).filename().string());
-                           }),
-              S_OK)
-        << run.State().firstError;
+    const auto follow = [&](const ExportRunState& s) {
+        if (s.running && s.currentInput >= 0 &&
+            (current.empty() || current.back().first != s.currentInput))
+            current.emplace_back(s.currentInput, fs::path(s.currentName).filename().string());
+    };
+    ASSERT_EQ(run.RunFiles(*manager, Reporting(follow)), S_OK) << run.State().firstError;
     // (Reports come with the driver's clock: a short first source may pass between two.)
     ASSERT_FALSE(current.empty());
     EXPECT_EQ(current.back(), (std::pair<int, std::string>{1, "b.mkv"}));
@@ -174,7 +178,8 @@ TEST_F(SourceAddingTest, AFileWithoutSoundConverts) {
     manager->SetSeparateOutputs(true);
     manager->SetOutputPath(0, (out / "silent.mkv").string());
     CExportRun run;
-    ASSERT_EQ(run.RunFiles(*manager, [](const ExportRunState&) {}), S_OK) << run.State().firstError;
+    ASSERT_EQ(run.RunFiles(*manager, Reporting([](const ExportRunState&) {})), S_OK)
+        << run.State().firstError;
     EXPECT_EQ(Probe(out / "silent.mkv", "codec_name,width,height,nb_read_frames"),
               "ffv1,160,120,25\n");
     // The profile's sound track is there, silent for the whole second.
@@ -293,10 +298,10 @@ TEST_F(SourceAddingTest, AToolWindowConvertsAgainAfterADoneAndAFailedRun) {
                 SCOPED_TRACE(step.target.string());
                 manager->SetOutputPath(0, step.target.string());
                 w.GetPanel()->GetOutputPath().SetPath(step.target.string());
-                w.GetExportRun().freeSpace = [&](const std::string&, std::uint64_t& bytes) {
+                w.SetFreeSpaceProbe([&](const std::string&, std::uint64_t& bytes) {
                     bytes = step.way == Way::DiskFull ? 1u << 20 : 1ull << 40;
                     return true;
-                };
+                });
                 h.AnswerTask(step.answer);
                 const std::size_t before = h.ShownTasks().size();
                 const int unanswered = h.Unanswered();
@@ -389,14 +394,14 @@ TEST_F(SourceAddingTest, ADiskThatStaysFullIsAskedAboutUntilTheRunStops) {
     h.OnModal<CMainDlg>([&](CMainDlg& w) {
         manager->SetOutputPath(0, target.string());
         w.GetPanel()->GetOutputPath().SetPath(target.string());
-        w.GetExportRun().freeSpace = [&](const std::string& path, std::uint64_t& bytes) {
+        w.SetFreeSpaceProbe([&](const std::string& path, std::uint64_t& bytes) {
             measured.push_back(path);
             std::error_code ec;
             if (!fs::exists(path, ec))
                 return false;
             bytes = 1u << 20;
             return true;
-        };
+        });
         h.AnswerTask(wk::IDNO);
         h.AnswerTask(wk::IDYES);
         const std::size_t before = h.ShownTasks().size();

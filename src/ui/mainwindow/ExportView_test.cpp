@@ -129,8 +129,9 @@ TEST_F(ExportViewTest, ListAndRunAreTheCurrentProjects) {
                                    [&](const auto& s) { return s.Get() == row.scene; }),
                       snd->GetScenes().end());
         }
-    run.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
-    ASSERT_TRUE(SUCCEEDED(run.Run(true, nullptr))) << run.State().firstError;
+    exporting::ExportJobEvents events;
+    events.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };
+    ASSERT_TRUE(SUCCEEDED(run.Run(true, events))) << run.State().firstError;
     ASSERT_FALSE(run.State().written.empty());
     for (const std::string& out : run.State().written) {
         EXPECT_NE(fs::path(out).filename().string().find("snd"), std::string::npos) << out;
