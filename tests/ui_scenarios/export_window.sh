@@ -2,7 +2,8 @@
 # Export from the editor's own window under Xvfb: a project opened in quillcut, the Export tab shows
 # one checked row for its scene, Export project writes the file through the export core, and the
 # file has the frame size, rate and frame count of qcexport's export of the same project; the
-# Conversion tab draws a 1080p export's progress as it goes (three screenshots read by OCR).
+# Conversion tab draws a 1080p export's progress as it goes (three screenshots read by OCR); as
+# root, a run over an earlier output on a full disk keeps that output.
 #
 # usage: export_window.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -123,6 +124,30 @@ drive command 25036 >/dev/null
 drive converter wait idle >"$WORK/typed.json" || fail "converter wait idle (typed path)"
 check_eq "written where typed" "$WORK/typed/mine.mp4" "$(json '.converter.run.written[0]' <"$WORK/typed.json")"
 check_eq "the typed output plays" "1920,1080,30/1" "$(probe "$WORK/typed/mine.mp4" width,height,r_frame_rate)"
+
+# ---- as root, a run over an earlier output on a full disk (a file system of its own, filled):
+# the earlier file stays byte for byte with nothing beside it, the run fails, and the message
+# names the output and the full disk.
+FULL=$WORK/full
+mkdir -p "$FULL"
+if [ "$(id -u)" = 0 ] && mount -t tmpfs -o size=256k tmpfs "$FULL" 2>/dev/null; then
+    trap 'umount -l "$FULL" 2>/dev/null; cleanup' EXIT
+    printf 'an earlier export' >"$FULL/mine.mp4"
+    dd if=/dev/zero of="$FULL/filler" bs=4k 2>/dev/null
+    drive control 1021 set-text "$FULL/mine.mp4" >/dev/null
+    drive answer task 6 >/dev/null # replace the earlier file: Yes
+    drive answer task 6 >/dev/null # the next box: the failure (or, with a little room, Disk is full)
+    drive command 25036 >/dev/null
+    drive converter wait idle >"$WORK/full.json" || fail "converter wait idle (the full disk)"
+    drive answer clear >/dev/null
+    check "the run onto a full disk did not end well" above "$(json '.converter.run.result' <"$WORK/full.json")" 0
+    check_eq "the earlier output kept" "an earlier export" "$(cat "$FULL/mine.mp4")"
+    check_eq "nothing beside it" "filler mine.mp4" "$(ls -A "$FULL" | sort | tr '\n' ' ' | sed 's/ $//')"
+    check "the failure names the output and the full disk" grep -rqa "$FULL/mine.mp4: no space left on the disk" \
+        "$LOGS" "$WORK/out.log"
+    umount -l "$FULL"
+    trap cleanup EXIT
+fi
 drive tab 22050 >/dev/null
 check_eq "the project takes the folder" true "$(drive dump model | json '.projects[0].modified')"
 quit
