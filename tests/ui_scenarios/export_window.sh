@@ -179,7 +179,15 @@ check "the elapsed text with its percent" grep -Eq '^[0-9:]+ \([0-9]+%\)$' \
     <<<"$(json '.converter.texts["21023"]' <"$WORK/paused.json")"
 check "the run's own speed in fps" grep -Eq '^[0-9]+(\.[0-9]+)? fps$' \
     <<<"$(json '.converter.texts["21022"]' <"$WORK/paused.json")"
-check_eq "no remaining time before 31 s" "-" "$(json '.converter.texts["21024"]' <"$WORK/paused.json")"
+# The time left shows once the run has gone 31 s (a loaded machine gets there before the pause).
+ELAPSED=$(json '.converter.texts["21023"] | split(" ")[0] | split(":") | map(tonumber) |
+    reduce .[] as $x (0; . * 60 + $x)' <"$WORK/paused.json")
+LEFT=$(json '.converter.texts["21024"]' <"$WORK/paused.json")
+if [ "${ELAPSED:-0}" -lt 31 ]; then
+    check_eq "no remaining time before 31 s" "-" "$LEFT"
+else
+    check "the remaining time after $ELAPSED s ($LEFT)" grep -Eq '^[0-9:]+$' <<<"$LEFT"
+fi
 check "Files count during the run" grep -q "^Files count: 01/01" \
     <<<"$(json '.converter.texts["21015"]' <"$WORK/paused.json")"
 # Leaving the Export tab is refused while converting.

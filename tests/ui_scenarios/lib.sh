@@ -197,24 +197,37 @@ scenario_end() {
     fi
     echo "$1: all checks passed"
 }
-# Screenshots of the screen rectangle $1 ("X Y W H", a tool's ribbon) while a run goes on, one
-# after each new progress report (taken first, read after the run): the percent drawn ("(N%)", read
-# by tesseract) beside the run's own figure at that moment, as "DRAWN REPORTED" lines, for the
-# first three pictures it reads a percent in (the pictures: $WORK/$2N.png).
+# Pictures of the ribbon at the screen rectangle $1 ("X Y W H", a tool's ribbon) while a run goes
+# on, one after each new progress report (taken first, read after the run): the percent drawn
+# ("(N%)", read by tesseract) beside the run's percent just before the picture and just after it
+# (as the window states it, from the report it last had), as "DRAWN BEFORE AFTER" lines, for the first three pictures it reads a percent in (the
+# pictures: $WORK/$2N.png). The ribbon draws itself into the picture (render) between the two
+# readings, so the picture is of that moment however late a loaded X server would show it; a
+# screenshot of the rectangle stands in when no ribbon window has that rectangle.
 drawn_progress() {
-    local shots=0 last=0 i running reports pct drawn X Y W H
+    local shots=0 last=0 i running reports pct after drawn X Y W H ribbon
     local -a taken=()
     read -r X Y W H <<<"$1"
+    ribbon=$(drive dump ui | jq -r --argjson r "[$X, $Y, $((X + W)), $((Y + H))]" \
+        '[.. | objects | select(.class? == "QcRibbonBar" and .rect == $r) | .id][0] // empty')
     for i in $(seq 1 1000); do
-        read -r running reports pct <<<"$(drive dump ui |
-            jq -r '.converter.run | "\(.running) \(.reports) \(.total_percent)"')"
+        # The run's percent as the window shows it: in the elapsed text, "00:00:04 (12%)" (the
+        # converter's entry alone, while it converts: a whole dump takes long on a loaded machine).
+        read -r running reports pct <<<"$(drive converter wait running 100 2>/dev/null | jq -r '.converter | "\(.run.running) \(.run.reports) \(.texts["21023"] | capture("\\((?<p>[0-9]+)%\\)").p // -1)"')"
         [ "$running" = true ] || break
         [ "$reports" -gt "$last" ] || continue
         last=$reports
-        # The report's repaint is handled before the picture is taken (a loaded machine paints late).
-        drive settle >/dev/null
-        import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$2$shots.png" || continue
-        taken+=("$pct")
+        if [ -n "$ribbon" ]; then
+            drive render "$ribbon" "$WORK/$2$shots.png" >/dev/null || continue
+        else
+            # The report's repaint is handled before the picture is taken.
+            drive settle >/dev/null
+            import -window root -crop "${W}x${H}+${X}+${Y}" +repage "$WORK/$2$shots.png" || continue
+        fi
+        after=$(drive converter wait running 100 2>/dev/null |
+            jq -r '.converter.texts["21023"] | capture("\\((?<p>[0-9]+)%\\)").p // -1')
+        [ -n "$after" ] || break
+        taken+=("$pct $after")
         shots=$((shots + 1))
         [ "$shots" -ge 4 ] && break
     done
@@ -229,9 +242,12 @@ drawn_progress() {
         [ "$shots" -ge 3 ] && break
     done
 }
-# Three readings that climb, each within 10 points of the run's own: progress_ok "LINES"
+# Three readings, each what the run reported at the moment of its picture (the percent drawn as
+# the run shows it, rounded as it does, between the run's figures just before and just after the
+# picture), that never go down: progress_ok "LINES"
 progress_ok() {
     awk 'BEGIN { n = 0; prev = -1; ok = 1 }
-         { n++; d = $1 - $2; if ($1 < 0 || d > 10 || d < -10 || $1 <= prev) ok = 0; prev = $1 }
+         { n++; lo = int($2 + 0.05); hi = int($3 + 0.05) + 1e-9
+           if ($1 < lo || $1 > hi || $1 < prev) ok = 0; prev = $1 }
          END { exit !(ok && n == 3) }' <<<"$1"
 }
