@@ -48,6 +48,11 @@ constexpr Route kRoutes[] = {
     {ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, CommandTarget::MulticamAngle},
 };
 
+// Taken by the main window without a target: the "More tools" drop-down's own id, and commands
+// of the object and layer menus that the windows showing those menus run.
+constexpr UINT kTakenHere[] = {ID_MORETOOLS, ID_PASTE_TO_POSITION, ID_FIXED_HEIGHT,
+                               ID_SET_TIMELINE_COLOR};
+
 constexpr UINT kKeyFirst = 0x0100, kKeyLast = 0x0109;
 
 } // namespace
@@ -57,6 +62,22 @@ CommandTarget RouteCommand(UINT id) {
         if (id >= r.first && id <= r.last)
             return r.target;
     return CommandTarget::None;
+}
+
+CommandRegistry HandedOnCommands(const std::function<void(UINT)>& forward) {
+    constexpr unsigned main = unsigned(CommandWindow::Main);
+    CommandRegistry rows;
+    const auto add = [&](UINT id) {
+        if (!rows.Find(id, CommandWindow::Main))
+            rows.Add({id, 0, 0, main, {}, [forward, id] { forward(id); }});
+    };
+    for (const Route& r : kRoutes)
+        for (UINT id = r.first; id <= r.last; ++id)
+            if (id != ID_TRAY_EXIT) // the tray's own handler closes the program
+                add(id);
+    for (UINT id : kTakenHere)
+        add(id);
+    return rows;
 }
 
 bool IsFunctionScanCode(unsigned scanCode) {

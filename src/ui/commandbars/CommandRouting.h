@@ -1,11 +1,13 @@
 #pragma once
-// Where the main window hands its commands on, first matching range winning, and the keyboard
-// filter that keeps typed characters in edit boxes of the command bars.
+// Where the main window hands its commands on, the rows it finds them by, and the keyboard filter
+// that keeps typed characters in edit boxes of the command bars.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/window/core/Wnd.h"
+#include "ui/commands/CommandRegistry.h"
 
 namespace qc::ui {
 
@@ -42,6 +44,12 @@ enum class CommandTarget {
 };
 
 CommandTarget RouteCommand(UINT id);
+
+// The commands the main window hands on, one row each naming the main window, whose run function
+// calls forward with the id (`RouteCommand` gives its target). A drop-down button's own id and
+// commands that the windows showing them run are rows too: taken by the main window, which does
+// nothing with them.
+CommandRegistry HandedOnCommands(const std::function<void(UINT)>& forward);
 
 // Set-1 scan codes of function and other non-character keys: keys with these codes reach the
 // shortcuts even from an edit box.

@@ -1,5 +1,7 @@
 #include "ui/commandbars/CommandRouting.h"
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace qc::ui {
@@ -18,6 +20,21 @@ TEST(CommandRouting, CommandsGoToTheFirstMatchingRange) {
     };
     for (auto [id, target] : rows)
         EXPECT_EQ(RouteCommand(id), target) << id;
+}
+
+// The main window finds what it hands on by id: every routed command and the ids it takes with
+// no target; the tray's exit and the multicam duration slider keep handlers of their own.
+TEST(CommandRouting, HandedOnCommandsAreRowsOfTheMainWindow) {
+    std::vector<UINT> forwarded;
+    const CommandRegistry rows = HandedOnCommands([&](UINT id) { forwarded.push_back(id); });
+    for (UINT id :
+         {22062u, 22082u, 24604u, 35704u, 22460u, 22480u, 25036u, 35700u, 24608u, 22107u, 35696u})
+        EXPECT_TRUE(rows.Run(id, CommandWindow::Main)) << id;
+    EXPECT_EQ(forwarded, (std::vector<UINT>{22062, 22082, 24604, 35704, 22460, 22480, 25036, 35700,
+                                            24608, 22107, 35696}));
+    for (UINT id : {34829u, 35703u, 22064u, 22061u})
+        EXPECT_EQ(rows.Find(id, CommandWindow::Main), nullptr) << id;
+    EXPECT_EQ(rows.Find(22062, CommandWindow::Canvas), nullptr);
 }
 
 TEST(CommandRouting, CharacterKeysStayInBarEditBoxesFunctionKeysDoNot) {

@@ -20,6 +20,7 @@ enum class CommandWindow : unsigned {
     Canvas = 1u << 0,
     ObjectsPane = 1u << 1,
     Timeline = 1u << 2,
+    Main = 1u << 3, // the main window's own routing, in no context menu
 };
 inline constexpr unsigned kAllObjectMenuWindows = 7;
 

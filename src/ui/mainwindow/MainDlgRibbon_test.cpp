@@ -240,6 +240,14 @@ TEST_F(MainRibbonTest, CommandsAreHandedOnOrRunHere) {
         EXPECT_EQ(forwarded, r.expect) << r.id;
     }
     EXPECT_EQ(settings::GetAppParams().MulticamSplittingMode, 1);
+    // The multicam waveform's duration slider is the main window's own command.
+    if (wk::BarControl* slider = d->GetCommandBars()->FindControl(ID_THUMBNAILS_DURATION2)) {
+        slider->SetPos(64);
+        Command(*d, ID_THUMBNAILS_DURATION2);
+        EXPECT_EQ(settings::GetAppParams().MulticamWaveDuration, 64);
+    } else {
+        ADD_FAILURE() << "no duration slider";
+    }
     // 25036 asks the converter to export unless it converts.
     Command(*d, 25036);
     EXPECT_EQ(d->GetConverter().m_ExportCommands, 1);

@@ -317,35 +317,13 @@ WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_TIMELINE_PLAY_TOOLS, ID_VIEW_TIMELINE_PLAY
 WK_ON_COMMAND_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS, m_View.OnBarToggleCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_VIEW_QUICKACCESS, ID_VIEW_QUICKACCESS,
                               m_View.OnUpdateToolbarToggle)
-WK_ON_COMMAND_RANGE(ID_ADD_LAYER, ID_INSERT_LAYER, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_LAYOUT_LEFT_ALIGN, ID_PROPERTIES, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_LAYOUT_HCENTER_ALIGN, ID_LAYOUT_VCENTER_ALIGN, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_LAYOUT_ALIGN_MODE, ID_LAYOUT_MAKE_SAME_HEIGHT, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_CUT, ID_STANDARD_COPY, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_DELETE, ID_STANDARD_DELETE, OnForwardedCommand)
 WK_ON_COMMAND_RANGE(ID_STANDARD_PASTE, ID_STANDARD_PASTE, m_Commands.OnProjectCommand)
-WK_ON_COMMAND_RANGE(ID_STANDARD_CREATESCREENSHOT, ID_STANDARD_CREATESCREENSHOT, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_CUTTINGANDSPLITTING, ID_WITHIN_OBJECTS_RESOLUTION, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_CROPPING, ID_CROPPING, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_CANCEL_CROPPING, ID_AUTO_CROPPING, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_CREATE_MOVEMENT_MAP, ID_CREATE_MOVEMENT_MAP, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_CONVERT_TO_CURVE, ID_TEXT_2TEXT, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_IMPORT_GOPRO_TELEMETRY, ID_IMPORT_GOPRO_TELEMETRY, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_PROJECT_BUILDPROJECT, ID_PROJECT_BUILDPROJECT, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_CONVERT, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_SETMARKERS, ID_SETMARKERS, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID, OnForwardedCommand)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_TO_AVI, ID_EXPORT_TO_MTS, m_Export.OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_EXPORT_FOR_PC, ID_EXPORT_FOR_ANDROID,
                               m_Export.OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_GALLERY_DEVICES, ID_GALLERY_DEVICES, m_Export.OnUpdateExportTarget)
 WK_ON_UPDATE_COMMAND_UI_RANGE(ID_INFORMATION_CONVERT, ID_INFORMATION_PAUSECONVERT,
                               m_Export.OnUpdateExportTarget)
-WK_ON_COMMAND_RANGE(ID_APP_SETTINGS, ID_APP_SETTINGS, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_MULTICAM_SPLIT_VIDEOAUDIO, ID_MULTICAM_SPLIT_AUDIO, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST, OnForwardedCommand)
-WK_ON_COMMAND_RANGE(ID_MULTICAM_SHOW_WAVEFORM, ID_THUMBNAILS_DURATION, OnForwardedCommand)
 WK_ON_COMMAND(ID_THUMBNAILS_DURATION2, m_Multicam.OnMulticamWaveDuration)
 // The project commands and the commands handed on to other windows.
 WK_ON_COMMAND_RANGE(ID_SCENE_EXPORT_SCENE, ID_SCENE_EXPORT_SCENE, m_Commands.OnProjectCommand)
@@ -522,7 +500,8 @@ WK_ON_MESSAGE(kAutomationMessage, OnAutomation)
 WK_END_MESSAGE_MAP()
 
 CQuillcutMainDlg::CQuillcutMainDlg(std::function<void()> orderlyClose, bool handOver)
-    : wk::Dialog(IDD_MAIN_WINDOW) {
+    : wk::Dialog(IDD_MAIN_WINDOW),
+      m_HandedOn(HandedOnCommands([this](UINT id) { OnForwardedCommand(id); })) {
     m_Close.m_orderlyClose = std::move(orderlyClose);
     m_HandOver.m_handOver = handOver;
     RegisterMainWindowTemplates();
@@ -1380,6 +1359,12 @@ BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
             }
             return code == wk::CN_COMMAND && call && !call->probe ? TRUE : FALSE;
         }
+    }
+    // A command handed on to another window: its row runs it.
+    if (code == wk::CN_COMMAND && m_HandedOn.Find(id, CommandWindow::Main)) {
+        if (!call || !call->probe)
+            m_HandedOn.Run(id, CommandWindow::Main);
+        return TRUE;
     }
     return wk::Dialog::OnCmdMsg(id, code, call);
 }

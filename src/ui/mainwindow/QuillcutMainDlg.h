@@ -32,6 +32,7 @@
 #include "ui/automation/AutomationHost.h"
 #include "ui/automation/AutomationShowcase.h"
 #include "ui/commands/CommandIds.h"
+#include "ui/commands/CommandRegistry.h"
 #include "ui/converter/ManagerProfiles.h"
 #include "ui/editor/PaneLayoutCommands.h"
 #include "ui/mainwindow/CloudCheck.h"
@@ -262,7 +263,8 @@ public:
     // The selection-changing rule of the ribbon's tabs: false refuses the change.
     bool OnRibbonTabChanging(wk::RibbonTab* next);
     BOOL PreTranslateMessage(wk::MSG* msg) override;
-    // While the export window converts, only the commands that steer the run get through.
+    // While the export window converts, only the commands that steer the run get through; the
+    // commands handed on to other windows are found among their rows.
     BOOL OnCmdMsg(UINT id, int code, wk::MsgCall* call) override;
     wk::CommandBars* GetCommandBars() const override { return m_Ribbon.m_pCommandBars; }
     wk::RibbonBar* GetRibbonBar() const { return m_Ribbon.m_pRibbonBar; }
@@ -342,6 +344,8 @@ private:
     std::string CommandBarsProfileName() const;
 
     MainWindowServices m_Services;
+    // The commands handed on to other windows, found by id (`OnCmdMsg`).
+    CommandRegistry m_HandedOn;
     bool m_InitDialogDone = false;
     bool m_PostStartPending = true;
     bool m_bInTimer = false;
