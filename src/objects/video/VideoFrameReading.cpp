@@ -515,7 +515,6 @@ void CVideoObject::ReadImage(IObjectsContainer* container, int previousFrame) {
         CopyStockImage();
         return;
     }
-    FollowReadingPurpose();
     CFileDesc& file = *m_FileDesc;
     media::VideoFormatInfo stream;
     media::Ref<media::Object> streamFormat;
@@ -654,9 +653,6 @@ bool CVideoObject::CanGiveWholeFrame(const qc::WholeFrameRequest& request) {
         m_WholeFramesRefused || !m_VideoResource || !m_FileDesc || !m_FileDesc->m_bOpened ||
         m_FileDesc->m_nVideoStreams <= 0 || !m_FileDesc->m_pMediaFile || !JoinedStream() ||
         !GetDirectDrawFlag().load())
-        return false;
-    FollowReadingPurpose();
-    if (!m_FileDesc || !JoinedStream())
         return false;
     const Settings& v = m_Settings;
     const RECT& crop = v.CuttedBorders;

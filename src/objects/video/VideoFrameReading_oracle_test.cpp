@@ -403,12 +403,30 @@ TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
     part->SetCutPoints(2400.0, std::nullopt);
     container.Add(part);
     EXPECT_EQ(widthAt(part, 70), 160) << "the part's preview reads the proxy";
-    container.SetContainerMode(2);
+    // An export's start and end, as the scene makes them.
+    const auto exporting = [&](bool on) {
+        container.SetContainerMode(on ? 2 : 0);
+        video->ResetVideoSource();
+        part->ResetVideoSource();
+    };
+    exporting(true);
     EXPECT_EQ(widthAt(video, 20), 320) << "the export reads the clip's original";
     EXPECT_EQ(widthAt(part, 80), 320) << "the export reads the part's original";
-    container.SetContainerMode(0);
-    EXPECT_EQ(widthAt(video, 21), 160) << "the preview reads the proxy again";
-    EXPECT_EQ(widthAt(part, 81), 160);
+    // After it the originals stay (the proxy switch brings the proxies back); proxies off then:
+    // both parts draw their originals' pictures.
+    exporting(false);
+    EXPECT_EQ(widthAt(video, 21), 320);
+    context.ApplyProxySetting(&container, false, false);
+    for (CVideoObject* object : {video, part}) {
+        const int frame = object == video ? 22 : 82;
+        ASSERT_EQ(widthAt(object, frame), 320) << frame;
+        CBufferedImage& image = object->GetFrameImage();
+        long sum = 0;
+        for (int y = 0; y < image.Height(); y += 8)
+            for (int x = 0; x < image.Width() * 4; x += 4)
+                sum += image.Pixels()[std::ptrdiff_t(y) * image.Stride() + x + 1];
+        EXPECT_GT(sum, 0) << "frame " << frame << " drawn black";
+    }
     part->Release();
     video->Release();
     SetVideoObjectServices({});

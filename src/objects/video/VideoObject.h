@@ -385,7 +385,7 @@ public:
     void ApplyBlurBackgroundSettings(qc::pixel::BlurBackgroundParams& params);
     void InvalidateCache(bool withChildren = false) override;
     void ReloadChangedResources(int flags) override;
-    // At an export's start and end: the joined stream reads what the frames are for.
+    // At an export's start and end: an export reads the originals.
     void ResetVideoSource() override { FollowReadingPurpose(); }
     void CollectUsedFeatures();
     std::pair<bool, bool> GetFillState() const;
@@ -536,9 +536,10 @@ private:
     void ReplaceAudioSource();
     bool UseProxyInJoiner() const;
     bool SceneUsesProxies() const;
-    // Rebuilds the joined stream when what it reads (the originals, or the proxy of the editing
-    // preview) is no longer what the container's frames are for: an export, tracking or the
-    // preview, whichever command made the object and opened its source.
+    // Rebuilds the joined stream on the originals when it reads the preview's proxy and the
+    // container's frames are for a file (an export or tracking), whichever command made the object
+    // and opened its source. The proxy comes back with the scene's proxy switch: a rebuild onto it
+    // at an export's end left a cut clip's picture black once the switch went off.
     void FollowReadingPurpose();
     std::uint32_t ReleaseFlagsWhenInactive() const;
     void LogOpenFailure(const std::string& path, std::int32_t decoderType);

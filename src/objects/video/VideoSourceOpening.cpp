@@ -360,8 +360,10 @@ void CVideoObject::OpenProxyFile(media::IPropertyBag* bag, CFileDesc* descriptor
 }
 
 void CVideoObject::FollowReadingPurpose() {
-    if (m_FileDesc && m_JoinerReadsProxy != -1 && m_JoinerReadsProxy != int(UseProxyInJoiner()))
-        ResetAndRecreateJoiner();
+    if (m_FileDesc && m_JoinerReadsProxy == 1 && !UseProxyInJoiner()) {
+        ReCreateFileJoiner();
+        InvalidateFromHere();
+    }
 }
 
 int CVideoObject::ReCreateFileJoiner() {
