@@ -3,8 +3,11 @@
 # Fails when a command switch or message map of src/ui spells a command id as a bare number that
 # src/ui/commands/CommandIds.h names: a `case 22105:` label, or the id (or either end of a range)
 # of a WK_ON_... command or update entry, or a local constant (`kExit = 34829`, in a declaration
-# or an enumeration) given the number of a named id. The name says which command is meant, and
-# grep finds every handler of it.
+# or an enumeration) given the number of a named id, a comparison with such a number
+# (`id == 25061`, `id >= 25027`), or such a number in a control table (`for (UINT id : {...})`, a
+# `UINT` array or a table of `std::pair<UINT, ...>`). The name says which command is meant, and
+# grep finds every handler of it. The sources listed in command_ids_pending.txt still spell some
+# named ids in comparisons or tables; those two rules skip them until they are mended.
 # With EXPECT_VIOLATIONS it instead checks that exactly that many bare ids are found (a test of the
 # check).
 
@@ -23,6 +26,11 @@ foreach(line ${lines})
     list(GET pair 1 name)
     set(name_of_${id} ${name})
 endforeach()
+
+set(pending "")
+if(EXISTS ${CMAKE_CURRENT_LIST_DIR}/command_ids_pending.txt AND NOT DEFINED EXPECT_VIOLATIONS)
+    file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/command_ids_pending.txt pending REGEX "^[^#]")
+endif()
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/src/ui/*.cpp ${ROOT}/src/ui/*.h)
 list(REMOVE_ITEM sources src/ui/commands/CommandIds.h)
@@ -47,6 +55,35 @@ foreach(source ${sources})
             string(APPEND report "  ${source}: ${id} (${name_of_${id}}) as the local constant ${local}\n")
         endif()
     endforeach()
+    list(FIND pending "${source}" pending_at)
+    if(pending_at EQUAL -1)
+        # A comparison with a named id's number.
+        string(REGEX MATCHALL "(==|!=|<=|>=|<|>)[ \t\r\n]*[0-9]+[uU]?" comparisons "${text}")
+        foreach(comparison ${comparisons})
+            string(REGEX REPLACE "[^0-9]*([0-9]+)[uU]?$" "\\1" id "${comparison}")
+            if(DEFINED name_of_${id})
+                math(EXPR violations "${violations} + 1")
+                string(APPEND report "  ${source}: ${id} (${name_of_${id}}) in the comparison `${comparison}`\n")
+            endif()
+        endforeach()
+        # A control table: the ids a loop goes over, a UINT array, a table of UINT pairs.
+        string(REGEX MATCHALL
+               "UINT[ \t]+[A-Za-z_0-9]*(\\[[0-9]*\\])?[ \t]*[=:][ \t\r\n]*{[^;}]*}|pair<UINT,[^>;]*>[^=;]*=[ \t\r\n]*{[^;]*}"
+               tables "${text}")
+        foreach(table ${tables})
+            string(FIND "${table}" "{" brace)
+            string(SUBSTRING "${table}" ${brace} -1 entries_text)
+            # Names (and the digits inside them) are not numbers.
+            string(REGEX REPLACE "[A-Za-z_][A-Za-z_0-9]*" " " entries_text "${entries_text}")
+            string(REGEX MATCHALL "[0-9]+" numbers "${entries_text}")
+            foreach(id ${numbers})
+                if(DEFINED name_of_${id})
+                    math(EXPR violations "${violations} + 1")
+                    string(APPEND report "  ${source}: ${id} (${name_of_${id}}) in a control table\n")
+                endif()
+            endforeach()
+        endforeach()
+    endif()
     foreach(use ${cases} ${entries})
         string(REGEX REPLACE "^[A-Z_a-z]+[ (\t\r\n]*" "" args "${use}")
         string(REGEX REPLACE "[ \t\r\n:]" "" args "${args}")

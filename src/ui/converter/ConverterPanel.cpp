@@ -696,7 +696,7 @@ void CTessalonPanel::OnFileListExpanded(wk::NMHDR*, LRESULT*) {
 
 void CTessalonPanel::OnFileMenuCommand(UINT id) {
     // Adding sources is the window's (its flags say what may be added).
-    if (id >= 25027 && id <= 25031) {
+    if (id >= ID_OPEN_FILES && id <= ID_ADD_DVD) {
         if (wk::Wnd* window = GetParent())
             window->SendMessage(wk::WM_COMMAND, id, 0);
         return;

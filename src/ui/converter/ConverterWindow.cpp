@@ -34,6 +34,7 @@
 #include "ui/commands/CommandIds.h"
 #include "ui/controls/DialogKit.h"
 #include "ui/converter/ConverterIds.h"
+#include "ui/converter/ConverterRibbonBuild.h"
 #include "ui/converter/ConverterTables.h"
 #include "ui/converter/ConverterTexts.h"
 #include "ui/converter/FileOpenProgress.h"
@@ -106,107 +107,20 @@ int ModeOf(const wk::RibbonTab* tab) {
     if (!tab)
         return kModeInformation;
     switch (tab->GetID()) {
-    case 22050:
+    case kTabEditor:
         return kModeEditor;
-    case 25011:
+    case kTabDownloader:
         return kModeDownloader;
-    case 25013:
+    case kTabBurner:
         return kModeBurner;
-    case 22300:
+    case kTabInformation:
         return kModeInformation;
     default:
         return kModeConversion;
     }
 }
 
-// Every ribbon window of the top-level window holding the window that shows the ribbon draws its
-// model again, at once: the converter's own, or the editor's ribbon the export window fills.
-void RedrawRibbonWindows(wk::Wnd& from, const wk::RibbonBar* ribbon) {
-    wk::Wnd* top = from.GetTopLevelParent();
-    std::vector<wk::HWND> pending{top ? top->m_hWnd : from.m_hWnd};
-    while (!pending.empty()) {
-        const wk::HWND h = pending.back();
-        pending.pop_back();
-        if (auto* state = wk::GetControlState<wk::RibbonWindowState>(h);
-            state && state->ribbon == ribbon) {
-            // The toolkit takes the new state and draws it now, not a report later.
-            wk::SyncPeer(h, wk::SyncState);
-            wk::PumpPaintMessages(h);
-            if (wk::WindowData* d = wk::FindWindowData(h); d && d->peer)
-                d->peer->Update();
-        }
-        if (wk::Wnd* w = wk::Wnd::FromHandle(h))
-            for (const wk::HWND child : w->GetChildren())
-                pending.push_back(child);
-    }
-}
-
 } // namespace
-
-// ---- the five forms
-
-ConverterFlags FlagsOf(ConverterForm form) {
-    ConverterFlags f;
-    switch (form) {
-    case ConverterForm::Export:
-        f.exportMode = f.formatsTab = f.fixedFiles = true;
-        break;
-    case ConverterForm::Converter:
-        f.dvdDrives = f.addFiles = f.devicesTab = f.formatsTab = f.burner = true;
-        break;
-    case ConverterForm::Stabilization:
-        f.dvdDrives = f.addFiles = f.formatsTab = f.stabilization = true;
-        break;
-    case ConverterForm::Downloader:
-        f.formatsTab = f.burner = f.downloader = true;
-        break;
-    case ConverterForm::Burner:
-        f.burner = true;
-        break;
-    }
-    return f;
-}
-
-UINT ToolTextId(ConverterForm form) {
-    switch (form) {
-    case ConverterForm::Converter:
-        return 24545;
-    case ConverterForm::Stabilization:
-        return 24549;
-    case ConverterForm::Downloader:
-        return 24546;
-    case ConverterForm::Burner:
-        return 24544;
-    default:
-        return 0;
-    }
-}
-
-std::string ToolCaption(const std::string& menuText) {
-    std::string caption = "Zarnik " + menuText;
-    bool wordStart = true;
-    for (char& c : caption) {
-        if (wordStart && std::islower(static_cast<unsigned char>(c)))
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        wordStart = c == ' ';
-    }
-    return caption;
-}
-
-std::string PlacementKeyOf(ConverterForm form) {
-    switch (form) {
-    case ConverterForm::Converter:
-        return "CMainDlgConverter";
-    case ConverterForm::Stabilization:
-        return "CMainDlgVideoStab";
-    case ConverterForm::Downloader:
-        return "CMainDlgDownloader";
-    case ConverterForm::Burner:
-        return "CMainDlgBurner";
-    default:
-        return "CMainDlg";
-    }
-}
 
 void SetConverterProfileSource(ProfileManagerSource source) {
     ProfileSource() = std::move(source);
@@ -494,197 +408,55 @@ void CMainDlg::BuildRibbon() {
     wk::RibbonBar& ribbon = *m_pRibbonBar;
     ribbon.SetCustomizable(false);
     ribbon.EnableAnimation(params.EnableRibbonAnimation != 0);
-    const bool english = LanguageId() == 0;
-    auto add = [&](wk::CommandBar* bar, int kind, UINT id, int style, bool beginGroup = false,
-                   int width = 0, const char* className = nullptr) -> wk::BarControl* {
-        if (!bar)
-            return nullptr;
-        wk::BarControl* c = className ? bar->AddOfClass(className, kind, id, CaptionOf(id))
-                                      : bar->Add(kind, id, CaptionOf(id));
-        if (!c)
-            return nullptr;
-        c->SetTooltip(TooltipOf(id));
-        c->SetDescription(TooltipOf(id));
-        c->SetStyle(style);
-        c->SetBeginGroup(beginGroup);
-        if (width > 0)
-            c->SetWidth(width * wk::Dpi().x / 96);
-        if (kind == wk::ControlGallery || kind == wk::ControlComboBox)
-            galleries->OnControlAdded(bar, c);
-        return c;
-    };
-    const int B = wk::ControlButton, Lg = wk::ButtonIconAndCaptionBelow;
-    auto tab = [&](int slot, UINT id) {
-        m_Tabs[size_t(slot)] = ribbon.AddTab(id, Text(id));
-        return m_Tabs[size_t(slot)];
-    };
-    // The tools' run button: the export's id, with the words of Start conversion (no project
-    // is exported here; "Export project" named one).
-    auto runButton = [&](wk::CommandBar* g) {
-        if (wk::BarControl* c = add(g, B, kExportButton, Lg, false, english ? 64 : 0)) {
-            c->SetCaption(CaptionOf(kStartConversion));
-            c->SetTooltip(TooltipOf(kStartConversion));
-            c->SetDescription(TooltipOf(kStartConversion));
-        }
-    };
-    auto exportGroup = [&](wk::RibbonTab* t) {
-        wk::RibbonGroup* g = t->AddGroup(25008, Text(25008));
-        g->SetControlsCentering(true);
-        runButton(g);
-    };
-    const bool stabFirst = m_Flags.stabilization;
-    if (stabFirst) {
-        wk::RibbonTab* t = tab(TabStabilization, 25070);
-        wk::RibbonGroup* g = t->AddGroup(25071, Text(25071));
-        // Each edit follows a label with its caption: the edits of the ribbon show no label of
-        // their own.
-        // Three rows a column: a column of three labels, then the column of their edits.
-        const UINT edits[9] = {28431, 28432, 28433, 28440, 28445, 28446, 28434, 28456, 28461};
-        for (int column = 0; column < 3; ++column) {
-            for (int row = 0; row < 3; ++row)
-                if (wk::BarControl* label =
-                        g->Add(wk::ControlLabel, 0, CaptionOf(edits[column * 3 + row])))
-                    label->SetStyle(wk::ButtonCaption);
-            for (int row = 0; row < 3; ++row)
-                add(g, wk::ControlEdit, edits[column * 3 + row], wk::ButtonCaption, false, 70);
-        }
-        bool first = true;
-        for (UINT id : {28457u, 28462u, 28465u, 28441u, 28447u, 28450u, 28453u, 28470u}) {
-            const StabSetting* s = FindStabSetting(id);
-            std::vector<unsigned> items(s->items.begin(), s->items.end());
-            if (wk::BarControl* combo =
-                    galleries->AddComboGallery(g, id, id + 1000, items, 140, 140)) {
-                combo->SetBeginGroup(first);
-                combo->SetStyle(wk::ButtonCaption);
-                combo->SetCaption(CaptionOf(id));
-                combo->SetTooltip(CaptionOf(id));
-                combo->SetDescription(DescriptionOf(id).empty() ? TooltipOf(id) : TooltipOf(id));
-            }
-            first = false;
-        }
-        wk::RibbonGroup* controls = t->AddGroup(25072, Text(25072));
-        add(controls, B, kResetStab, Lg);
-        runButton(controls);
-        m_nStartSlot = TabStabilization;
-    }
-    if (m_Flags.devicesTab) {
-        wk::RibbonTab* t = tab(TabDevices, 25003);
-        wk::RibbonGroup* g = t->AddGroup(25004, Text(25004));
-        for (int d : kShownDevices) {
-            const UINT id = ID_FIRST_DEVICE + UINT(d);
-            if (wk::BarControl* c = add(g, B, id, Lg)) {
-                c->SetCaption(TooltipOf(id));
-                c->SetDescription(DescriptionOf(id));
-            }
-        }
-        exportGroup(t);
-    }
-    if (m_Flags.formatsTab) {
-        wk::RibbonTab* t = tab(TabFormats, 25005);
-        wk::RibbonGroup* devices = t->AddGroup(25004, Text(25004));
-        add(devices, wk::ControlGallery, kDeviceGallery, wk::ButtonAutomatic, false, 380);
-        int buttons = 0;
-        for (int d : kShownDevices) {
-            wk::RibbonGroup* g = t->AddGroup(25006, Text(25006));
-            g->SetControlsCentering(true);
-            for (int f : ConverterDevices()[size_t(d)].formats)
-                if (wk::BarControl* c = add(g, B, FormatCommand(f), Lg)) {
-                    ++buttons;
-                    // A format this build cannot write says why (it stays greyed).
-                    if (std::string why; !profiles::FormatHasWriter(f, &why)) {
-                        c->SetTooltip(TooltipOf(FormatCommand(f)) + "\n" + why);
-                        c->SetDescription(why);
-                    }
-                }
-            g->SetVisible(false);
-            m_pFormatGroups[size_t(d)] = g;
-        }
-        exportGroup(t);
-        if (buttons < 2)
-            t->SetVisible(false);
-    }
-    tab(TabEditor, 22050);
-    {
-        wk::RibbonTab* t = tab(TabConversion, 25007);
-        wk::RibbonGroup* g = t->AddGroup(25008, Text(25008));
-        g->SetControlsCentering(true);
-        auto label = [&](UINT id, const std::string& caption, bool begin) {
-            if (wk::BarControl* c = add(g, wk::ControlLabel, id, wk::ButtonCaption, begin))
-                c->SetCaption(caption);
-        };
-        label(21015, Text(21015) + ": 00/00", false);
-        label(21016, Text(21016) + ": 00:00:00/00:00:00", false);
-        add(g, wk::ControlProgress, 21019, wk::ButtonAutomatic, false,
-            LanguageId() == 1 ? 220 : 176);
-        label(21018, Text(21018) + ": -", true);
-        label(21017, Text(21017) + ": 00:00:00/00:00:00", false);
-        add(g, wk::ControlProgress, 21021, wk::ButtonAutomatic, false,
-            wk::GetSystemMetrics(wk::SM_CXSCREEN) <= 1200 ? 280 : 340);
-        for (UINT id : {21022u, 21023u, 21024u})
-            label(id, "-", id == 21022);
-        add(g, wk::ControlCheckBox, kPreviewCheck, wk::ButtonCaption, true);
-        add(g, wk::ControlCheckBox, kShutdownCheck, wk::ButtonCaption);
-        add(g, B, kStartConversion, Lg, true);
-        if (auto* c = add(g, wk::ControlSplitButtonPopup, kStopConversion, Lg))
-            c->SetVisible(false);
-        if (auto* c = add(g, wk::ControlSplitButtonPopup, kContinueConversion, Lg))
-            c->SetVisible(false);
-    }
-    if (m_Flags.downloader) {
-        // The downloader's page is filled by the downloader; its tab holds its commands.
-        wk::RibbonTab* t = tab(TabDownloader, 25011);
-        wk::RibbonGroup* g = t->AddGroup(25012, Text(25012));
-        add(g, wk::ControlEdit, 25060, wk::ButtonCaption, false, 650);
-        if (auto* c = add(g, wk::ControlEdit, 25062, wk::ButtonCaption, false, 650))
-            c->SetEditText(settings::GetAppParams().WebOutputFolder);
-        add(g, B, 25061, wk::ButtonIconAndCaption, true);
-        add(g, B, 25063, wk::ButtonIconAndCaption);
-        m_nStartSlot = TabDownloader;
-    }
-    if (m_Flags.burner) {
-        wk::RibbonTab* t = tab(TabBurner, 25013);
-        wk::RibbonGroup* types = t->AddGroup(25014, Text(25014));
-        add(types, B, 25041, Lg);
-        add(types, B, 25042, Lg);
-        wk::RibbonGroup* files = t->AddGroup(25015, Text(25015));
-        for (UINT id : {25028u, 25029u, 25030u, 25032u, 25033u})
-            add(files, B, id, Lg, id == 25032);
-        wk::RibbonGroup* disc = t->AddGroup(25016, Text(25016));
-        add(disc, B, 25050, Lg);
-        add(disc, B, 25051, Lg);
-        if (auto* c = add(disc, B, 25052, Lg))
-            c->SetVisible(false);
-    }
-    {
-        wk::RibbonTab* t = tab(TabInformation, 22300);
-        wk::RibbonGroup* g = t->AddGroup(22301, Text(22301));
-        g->SetControlsCentering(true);
-        add(g, wk::ControlLogo, 129, wk::ButtonAutomatic, false, 0, "CLogoControlBitmap");
-        add(g, B, kAboutCmd, Lg, false, english ? 56 : 0);
-        add(g, B, kUpdates, Lg, false, english ? 56 : 0);
-        // The links of the main window's information tab: the maker's site, support, privacy.
-        RegisterConverterSiteLink();
-        RegisterMarkupButtonClass();
-        if (auto* site = add(g, wk::ControlHyperlink, 22304, wk::ButtonCaption, true, 0,
-                             "CTessalonSiteControlHyperlink")) {
-            auto fill = [](std::string text, const char* name) {
-                for (size_t at; (at = text.find("%s")) != std::string::npos;)
-                    text.replace(at, 2, name);
-                return text;
-            };
-            site->SetCaption(fill(CaptionOf(22304), "Tolvane"));
-            site->SetTooltip(fill(CaptionOf(22304), "Tolvane"));
-            site->SetDescription(fill(TooltipOf(22304), "Tolvane LLC"));
-        }
-        add(g, wk::ControlHyperlink, 22302, wk::ButtonCaption, false, 0, "CEmailControlHyperlink");
-        add(g, wk::ControlHyperlink, 22299, wk::ButtonCaption, false, 0,
-            "CPrivacyControlHyperlink");
-    }
+    // Each pane builds its own tab, in the order the tabs show.
+    ConverterRibbonBuild build{ribbon, *galleries, m_Tabs, LanguageId()};
+    if (m_Flags.stabilization)
+        BuildStabilizationTab(build);
+    if (m_Flags.devicesTab)
+        BuildDevicesTab(build);
+    if (m_Flags.formatsTab)
+        BuildFormatsTab(build);
+    build.Tab(TabEditor, kTabEditor);
+    BuildConversionTab(build);
+    if (m_Flags.downloader)
+        BuildDownloaderTab(build);
+    if (m_Flags.burner)
+        BuildBurnerTab(build);
+    BuildInformationTab(build);
     if (wk::BarControl* about = ribbon.Add(wk::ControlButton, kAboutCmd, CaptionOf(kAboutCmd)))
         about->SetStyle(wk::ButtonIcon);
     ribbon.SetSelChangingHook([this](wk::RibbonTab* next) { return OnTabChanging(next); });
     if (!m_wndRibbon.Create(m_pRibbonBar, this))
         QC_LOG_ERROR("The converter ribbon window could not be created");
+}
+
+void CMainDlg::BuildInformationTab(ConverterRibbonBuild& b) {
+    wk::RibbonTab* t = b.Tab(TabInformation, kTabInformation);
+    wk::RibbonGroup* g = t->AddGroup(kGroupInformation, Text(kGroupInformation));
+    g->SetControlsCentering(true);
+    b.Add(g, wk::ControlLogo, kLogo, wk::ButtonAutomatic, false, 0, "CLogoControlBitmap");
+    b.Add(g, wk::ControlButton, kAboutCmd, wk::ButtonIconAndCaptionBelow, false,
+          b.English() ? 56 : 0);
+    b.Add(g, wk::ControlButton, kUpdates, wk::ButtonIconAndCaptionBelow, false,
+          b.English() ? 56 : 0);
+    // The links of the main window's information tab: the maker's site, support, privacy.
+    RegisterConverterSiteLink();
+    RegisterMarkupButtonClass();
+    if (auto* site = b.Add(g, wk::ControlHyperlink, ID_VISIT_SITE, wk::ButtonCaption, true, 0,
+                           "CTessalonSiteControlHyperlink")) {
+        auto fill = [](std::string text, const char* name) {
+            for (size_t at; (at = text.find("%s")) != std::string::npos;)
+                text.replace(at, 2, name);
+            return text;
+        };
+        site->SetCaption(fill(CaptionOf(ID_VISIT_SITE), "Tolvane"));
+        site->SetTooltip(fill(CaptionOf(ID_VISIT_SITE), "Tolvane"));
+        site->SetDescription(fill(TooltipOf(ID_VISIT_SITE), "Tolvane LLC"));
+    }
+    b.Add(g, wk::ControlHyperlink, ID_TECHNICAL_SUPPORT, wk::ButtonCaption, false, 0,
+          "CEmailControlHyperlink");
+    b.Add(g, wk::ControlHyperlink, ID_PRIVACY_POLICY, wk::ButtonCaption, false, 0,
+          "CPrivacyControlHyperlink");
 }
 
 void CMainDlg::RefreshCommandBars() {
@@ -761,48 +533,6 @@ void CMainDlg::ResizeForInfoArea(bool expand, int height) {
     MoveWindow(r.left, top, r.right - r.left, h, TRUE);
 }
 
-void CMainDlg::SetProgressTexts(const ProgressTexts& texts) {
-    m_Progress = texts;
-    wk::RibbonBar* ribbon = m_Flags.exportMode ? m_ExportHost.ribbon : m_pRibbonBar;
-    if (!ribbon)
-        return;
-    const std::pair<UINT, const std::string*> labels[] = {
-        {21015, &m_Progress.filesCount},   {21016, &m_Progress.totalDuration},
-        {21017, &m_Progress.fileDuration}, {21018, &m_Progress.currentFile},
-        {21022, &m_Progress.speed},        {21023, &m_Progress.elapsed},
-        {21024, &m_Progress.remaining}};
-    bool changed = false;
-    for (const auto& [id, text] : labels)
-        if (wk::BarControl* c = ribbon->FindControl(id))
-            if (!text->empty() && c->GetCaption() != *text) {
-                c->SetCaption(*text);
-                changed = true;
-            }
-    for (const auto& [id, pos] :
-         {std::pair{21019u, m_Progress.totalPercent}, std::pair{21021u, m_Progress.filePercent}})
-        if (wk::BarControl* c = ribbon->FindControl(id); c && c->GetPos() != pos) {
-            c->SetPos(pos);
-            changed = true;
-        }
-    // The window showing the ribbon draws the new texts and bars now, while the run goes on.
-    if (changed)
-        RedrawRibbonWindows(*this, ribbon);
-}
-
-void CMainDlg::ShowFormatGroup(int device) {
-    auto& groups = m_Flags.exportMode ? m_ExportHost.formatGroups : m_pFormatGroups;
-    for (int d = 0; d < kDeviceCount; ++d)
-        if (groups[size_t(d)])
-            groups[size_t(d)]->SetVisible(d == device);
-    // A device offering one format has no format choice to show.
-    if (!m_Flags.exportMode && m_Tabs[TabFormats] && m_pFormatGroups[size_t(device)]) {
-        const bool several = ConverterDevices()[size_t(device)].formats.size() >= 2;
-        (void)several;
-    }
-    if (m_wndRibbon.m_hWnd)
-        m_wndRibbon.Refresh();
-}
-
 // ---- layout
 
 void CMainDlg::LayoutPanels() {
@@ -863,57 +593,6 @@ void CMainDlg::ShowPages() {
 
 // ---- the downloader's ribbon commands and ports
 
-void CMainDlg::OnDownloaderCommand(UINT id) {
-    if (!m_pDownloader)
-        return;
-    if (id == 25061)
-        m_pDownloader->Panel().DownloadRibbonUrl();
-    else if (id == 25063)
-        m_pDownloader->Panel().BrowseOutputFolder();
-}
-
-void CMainDlg::OnUpdateDownloaderCommand(wk::CmdUI* ui) {
-    ui->Enable(m_pDownloader && !m_pDownloader->Panel().IsRequestRunning());
-}
-
-std::string CMainDlg::GetRibbonUrl() {
-    wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(25060) : nullptr;
-    return c ? c->GetEditText() : std::string();
-}
-
-void CMainDlg::SetRibbonUrl(const std::string& text) {
-    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(25060) : nullptr)
-        c->SetEditText(text);
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnOutputFolderChanged() {
-    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(25062) : nullptr)
-        c->SetEditText(settings::GetAppParams().WebOutputFolder);
-    RefreshCommandBars();
-}
-
-bool CMainDlg::IsConverting() {
-    return (GetActivity() & kActivityConverting) != 0;
-}
-
-int CMainDlg::AddFileToConverter(const std::string& path) {
-    const int before = m_pProfileManager ? m_pProfileManager->GetFileCount() : 0;
-    AddPaths({path});
-    RefreshCommandBars();
-    const int after = m_pProfileManager ? m_pProfileManager->GetFileCount() : 0;
-    return after > before ? 0 : 1;
-}
-
-void CMainDlg::SelectConversionTab() {
-    for (int slot : {TabConversion, TabFormats})
-        if (wk::RibbonTab* t = m_Tabs[size_t(slot)]; t && t->IsVisible()) {
-            m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(t));
-            break;
-        }
-    ShowPages();
-}
-
 LRESULT CMainDlg::OnTabShown(WPARAM, LPARAM) {
     ShowPages();
     return 0;
@@ -928,43 +607,6 @@ LRESULT CMainDlg::OnOpenEditor(WPARAM, LPARAM) {
 void CMainDlg::SetStatusPaneText(int pane, const std::string& text) {
     if (m_wndStatusBar.m_hWnd)
         m_wndStatusBar.SetPaneText(pane, text);
-}
-
-void CMainDlg::OnBurnerProjectType(UINT id) {
-    if (m_pBurner && GetActiveMode() == kModeBurner)
-        m_pBurner->SetProjectType(id == 25042 ? burner::kProjectDvd : burner::kProjectData);
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnUpdateBurnerProjectType(wk::CmdUI* ui) {
-    const bool shown = m_pBurner && GetActiveMode() == kModeBurner && !Busy();
-    ui->Enable(shown);
-    ui->SetCheck(m_pBurner &&
-                 m_pBurner->GetProjectType() ==
-                     (ui->m_nID == 25042 ? burner::kProjectDvd : burner::kProjectData));
-}
-
-void CMainDlg::OnBurnerDiscCommand(UINT id) {
-    if (m_pBurner && GetActiveMode() == kModeBurner)
-        m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnUpdateBurnerDiscCommand(wk::CmdUI* ui) {
-    ui->Enable(m_pBurner && GetActiveMode() == kModeBurner &&
-               (ui->m_nID == 25052 || !(GetActivity() & kActivityConverting)) &&
-               m_pBurner->IsDiscCommandEnabled(ui->m_nID));
-}
-
-void CMainDlg::ShowCommandBarControl(UINT id, bool show) {
-    if (wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(id) : nullptr)
-        c->SetVisible(show);
-}
-
-void CMainDlg::EnableBurnerTabs(bool enable) {
-    for (int slot : {TabDevices, TabFormats, TabInformation, TabDownloader, TabStabilization})
-        if (m_Tabs[size_t(slot)])
-            m_Tabs[size_t(slot)]->SetEnabled(enable);
 }
 
 void CMainDlg::OnSize(UINT, int, int) {
@@ -996,312 +638,8 @@ LRESULT CMainDlg::OnShowWindowMessage(WPARAM show, LPARAM) {
 
 // ---- commands
 
-void CMainDlg::OnFileCommand(UINT id) {
-    // Play, Pause and Stop on the Downloader tab preview the selected task.
-    if (id >= ID_PLAY_FILE && id <= ID_STOP_FILE && m_pDownloader &&
-        m_pDownloader->IsWindowVisible()) {
-        m_pDownloader->Panel().SendMessage(wk::WM_COMMAND, id, 0);
-        return;
-    }
-    if (m_pBurner && m_pBurner->IsWindowVisible() && GetActiveMode() == kModeBurner) {
-        m_pBurner->SendMessage(wk::WM_COMMAND, id, 0);
-        return;
-    }
-    if (!m_pConverterPanel)
-        return;
-    if (id == kAddDvd && m_pDrives) {
-        wk::Menu menu = m_pDrives->BuildMenu();
-        RECT r{};
-        GetWindowRect(&r);
-        menu.TrackPopupMenu(wk::TPM_LEFTALIGN, r.left, r.top, this);
-        return;
-    }
-    if (FileManager() && (id == ID_OPEN_FILES || id == ID_ADD_FILES)) {
-        AddFiles(id == ID_OPEN_FILES);
-        return;
-    }
-    if (FileManager() && (id == ID_ADD_FOLDER || id == ID_CREATE_DISC_FOLDER)) {
-        AddFolder(false);
-        return;
-    }
-    if (id == ID_OPEN_FILES) {
-        m_pConverterPanel->OnCloseAllFiles();
-        id = ID_ADD_FILES;
-    }
-    if (id == ID_CREATE_DISC_FOLDER)
-        id = ID_ADD_FOLDER;
-    m_pConverterPanel->SendMessage(wk::WM_COMMAND, id, 0);
-}
-
-void CMainDlg::OnUpdateFileCommand(wk::CmdUI* ui) {
-    const UINT id = ui->m_nID;
-    const int mode = GetActiveMode();
-    bool on = false;
-    if (mode == kModeConversion && !Busy()) {
-        if (id >= 25027 && id <= 25030)
-            on = true;
-        else if (id == kAddDvd)
-            on = m_Flags.dvdDrives;
-        else if (id == 25032 || id == 25033 || id == 25035)
-            on = HasFiles();
-    } else if (mode == kModeBurner && !Busy()) {
-        on = id != kAddDvd && id != 25035 && (!m_pBurner || m_pBurner->IsCommandEnabled(id));
-    }
-    ui->Enable(on);
-}
-
-void CMainDlg::OnConversionCommand(UINT id) {
-    if (!m_pConverterPanel)
-        return;
-    const bool converting = (GetActivity() & kActivityConverting) != 0;
-    if ((id == kExportButton || id == kStartConversion) && !converting)
-        m_pConverterPanel->PostMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
-    else if ((id == kStopConversion || id == 33114) && converting)
-        m_pConverterPanel->SendMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
-    else if ((id == kContinueConversion || id == 33113) && converting)
-        OnPauseConversion();
-}
-
-void CMainDlg::OnConvertButton() {
-    // The conversion panel's Convert button, as the main window's export commands press it.
-    if (m_pConverterPanel)
-        m_pConverterPanel->SendMessage(wk::WM_COMMAND, IDC_CONVERT, 0);
-    else
-        OnConvertRequest();
-}
-
-void CMainDlg::OnPauseConversion() {
-    if (!(GetActivity() & kActivityConverting))
-        return;
-    m_bPaused = !m_bPaused;
-    m_ExportRun.SetPaused(m_bPaused);
-    for (wk::RibbonBar* ribbon :
-         {m_pRibbonBar, m_Flags.exportMode ? m_ExportHost.ribbon : nullptr}) {
-        if (!ribbon)
-            continue;
-        if (wk::BarControl* c = ribbon->FindControl(kStartConversion))
-            c->SetVisible(false);
-        if (wk::BarControl* c = ribbon->FindControl(kStopConversion))
-            c->SetVisible(!m_bPaused);
-        if (wk::BarControl* c = ribbon->FindControl(kContinueConversion))
-            c->SetVisible(m_bPaused);
-    }
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnUpdateConversionCommand(wk::CmdUI* ui) {
-    const bool burning = (GetActivity() & kActivityBurning) != 0;
-    // The export window converts once the project's list is there (a press before it did
-    // nothing); the converter once it lists a file.
-    const bool there =
-        m_Flags.exportMode ? m_ExportRun.IsAttached() && !m_ExportRun.Rows().empty() : HasFiles();
-    ui->Enable(m_bInitialized && !burning && there);
-}
-
-void CMainDlg::OnDeviceGallery() {
-    OnDeviceCommand(kDeviceGallery);
-}
-
-void CMainDlg::OnDeviceCommand(UINT id) {
-    if (id == kDeviceGallery && m_pRibbonBar) {
-        auto* gallery = dynamic_cast<wk::Gallery*>(m_pRibbonBar->FindControl(kDeviceGallery));
-        const wk::GalleryItem* item = gallery && gallery->GetItems()
-                                          ? gallery->GetItems()->GetItem(gallery->GetSelectedItem())
-                                          : nullptr;
-        if (!item)
-            return;
-        id = UINT(item->id);
-    }
-    SelectDevice(DeviceOfCommand(id));
-}
-
-void CMainDlg::SelectDevice(int device) {
-    auto& params = settings::GetAppParams();
-    if (device != params.UsedDevice) {
-        params.UsedDevice = device;
-        base::SaveAppSetting(nullptr, &params.UsedDevice, -1);
-    }
-    if (!m_pProfileManager)
-        return;
-    if (device != m_pProfileManager->GetDevice() || !m_bInitialized) {
-        m_pProfileManager->SetDevice(device);
-        if (m_pConverterPanel) {
-            m_pConverterPanel->ApplyOutputFormatToRibbon();
-            if (m_bInitialized)
-                m_pConverterPanel->EnableControls(true);
-        } else {
-            ShowFormatGroup(device);
-        }
-        if (m_Tabs[TabFormats] && !m_Flags.exportMode)
-            m_Tabs[TabFormats]->SetVisible(ConverterDevices()[size_t(device)].formats.size() >= 2);
-    }
-    AfterChoice();
-}
-
-void CMainDlg::AfterChoice() {
-    if (m_pPresetWord && m_pProfileManager)
-        *m_pPresetWord = PresetWordAfterChoice(*m_pPresetWord, m_pProfileManager->GetDevice(),
-                                               m_pProfileManager->GetOutputFormat());
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnFormatCommand(UINT id) {
-    if (!m_pProfileManager)
-        return;
-    const int format = FormatOfCommand(m_pProfileManager->GetDevice(), id);
-    if (format < 0 || format == m_pProfileManager->GetOutputFormat())
-        return;
-    if (m_pConverterPanel)
-        m_pConverterPanel->SelectOutputFormat(format);
-    else
-        m_pProfileManager->SelectOutputFormat(format);
-    AfterChoice();
-}
-
-void CMainDlg::OnUpdateDevice(wk::CmdUI* ui) {
-    if (!m_bInitialized || !m_pProfileManager) {
-        ui->Enable(FALSE);
-        return;
-    }
-    ui->Enable(!Busy());
-    const int device = m_pProfileManager->GetDevice();
-    if (ui->m_nID == kDeviceGallery) {
-        if (auto* g = dynamic_cast<wk::Gallery*>(ui->m_pControl)) {
-            g->CheckedIds().assign(1, int(ID_FIRST_DEVICE) + device);
-        }
-        return;
-    }
-    ui->SetCheck(int(ui->m_nID) - int(ID_FIRST_DEVICE) == device);
-}
-
-namespace {
-
-// Whether this build can write the output format type at all (asked once per type).
-bool FormatWritable(int format) {
-    if (format < 0 || format >= profiles::kOutputFormatTypeCount)
-        return true;
-    static std::array<signed char, profiles::kOutputFormatTypeCount> known{};
-    signed char& answer = known[std::size_t(format)];
-    if (answer == 0)
-        answer = profiles::FormatHasWriter(format) ? 1 : -1;
-    return answer > 0;
-}
-
-} // namespace
-
-void CMainDlg::OnUpdateFormat(wk::CmdUI* ui) {
-    if (!m_bInitialized || !m_pProfileManager) {
-        ui->Enable(FALSE);
-        return;
-    }
-    bool on = !Busy();
-    if (ui->m_nID == 25105 || ui->m_nID == 25106)
-        on = on && m_pProfileManager->GetFormatProfileCount(int(ui->m_nID) - 25100) > 0;
-    // Formats whose encoders this build lacks are not offered as if they worked.
-    on = on && FormatWritable(FormatOfCommand(m_pProfileManager->GetDevice(), ui->m_nID));
-    ui->Enable(on);
-    ui->SetCheck(FormatCommand(m_pProfileManager->GetOutputFormat()) == ui->m_nID);
-}
-
-void CMainDlg::OnExportRibbonCommand(UINT id) {
-    if (id >= ID_FIRST_DEVICE && id <= ID_LAST_DEVICE)
-        OnDeviceCommand(id);
-    else if (id >= ID_FIRST_FORMAT && id <= ID_LAST_FORMAT)
-        OnFormatCommand(id);
-}
-
-void CMainDlg::OnUpdateExportRibbonCommand(wk::CmdUI* ui) {
-    if (ui->m_nID >= ID_INFORMATION_CONVERT && ui->m_nID <= ID_INFORMATION_PAUSECONVERT)
-        OnUpdateConversionCommand(ui);
-    else if (ui->m_nID >= ID_FIRST_FORMAT && ui->m_nID <= ID_LAST_FORMAT)
-        OnUpdateFormat(ui);
-    else
-        OnUpdateDevice(ui);
-}
-
-void CMainDlg::OnOption(UINT id) {
-    if (id == kPreviewCheck) {
-        m_bPreview = !m_bPreview;
-        return;
-    }
-    m_bShutdownWhenDone = !m_bShutdownWhenDone;
-    if (m_bShutdownWhenDone) {
-        CSwitchOff dialog(this);
-        if (dialog.DoModal() != wk::IDOK)
-            m_bShutdownWhenDone = false;
-    }
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnUpdateOption(wk::CmdUI* ui) {
-    ui->Enable(TRUE);
-    ui->SetCheck(ui->m_nID == kPreviewCheck ? m_bPreview : m_bShutdownWhenDone);
-}
-
-void CMainDlg::OnStabControl(UINT id) {
-    const StabSetting* s = FindStabSetting(id);
-    wk::BarControl* c = m_pRibbonBar ? m_pRibbonBar->FindControl(id) : nullptr;
-    if (!s || !c)
-        return;
-    if (s->kind == StabControl::Edit) {
-        if (auto text = ApplyStabEdit(id, c->GetEditText()))
-            c->SetEditText(*text);
-    } else if (s->kind == StabControl::Combo) {
-        if (wk::Gallery* g = GetComboGallery(c))
-            ApplyStabCombo(id, g->GetSelectedItem());
-        else
-            ApplyStabCombo(id, c->GetCurSel());
-    }
-    RefreshCommandBars();
-}
-
-void CMainDlg::OnUpdateStabControl(wk::CmdUI* ui) {
-    ui->Enable(!Busy());
-    const StabSetting* s = FindStabSetting(ui->m_nID);
-    wk::BarControl* c = ui->m_pControl;
-    if (!s || !c)
-        return;
-    if (s->kind == StabControl::Edit)
-        c->SetEditText(StabEditText(*s));
-    else if (s->kind == StabControl::Combo)
-        c->SetCurSel(int(GetStabValue(*s)));
-}
-
-void CMainDlg::OnResetStab() {
-    ResetStabSettings();
-    RefreshCommandBars();
-}
-
 void CMainDlg::OnUpdateRuleC(wk::CmdUI* ui) {
     ui->Enable(!Busy());
-}
-
-void CMainDlg::OnDriveCommand(UINT id) {
-    if (!m_pConverterPanel)
-        return;
-    if (id == ID_DVD_FROM_HDD) {
-        m_pConverterPanel->SendMessage(wk::WM_COMMAND, kAddDvd, 0);
-        return;
-    }
-    const std::string path = m_pDrives ? m_pDrives->GetDvdPath(int(id - ID_FIRST_DRIVE)) : "";
-    if (!path.empty())
-        QC_LOG_INFO("Open DVD: %s", path.c_str());
-    m_pConverterPanel->UpdateProgressCaptions(true);
-    RefreshCommandBars();
-    m_pConverterPanel->EnableControls(true);
-}
-
-void CMainDlg::OnUpdateDriveCommand(wk::CmdUI* ui) {
-    if (!m_Flags.dvdDrives) {
-        ui->ContinueRouting();
-        return;
-    }
-    const bool idle = GetActiveMode() == kModeConversion && !Busy();
-    if (ui->m_nID == ID_DVD_FROM_HDD)
-        ui->Enable(idle);
-    else
-        ui->Enable(idle &&
-                   (!m_pDrives || m_pDrives->IsDriveItemEnabled(int(ui->m_nID - ID_FIRST_DRIVE))));
 }
 
 void CMainDlg::OnInformationCommand(UINT id) {
@@ -1328,123 +666,6 @@ std::string SiteAddressWithPartner(const std::string& site, const std::string& p
 }
 
 // ---- export source
-
-bool CMainDlg::TakesDrops() const {
-    return !m_Flags.exportMode && !m_Flags.fixedFiles && !Busy() &&
-           GetActiveMode() != kModeBurner && GetActiveMode() != kModeDownloader && FileManager();
-}
-
-void CMainDlg::CListDrop::OnDragEnter(DropInfo&, DWORD, DWORD* effect) {
-    *effect = owner.TakesDrops() ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
-}
-
-void CMainDlg::CListDrop::OnDragOver(DropInfo&, DWORD, DWORD* effect) {
-    *effect = owner.TakesDrops() ? wk::DROPEFFECT_COPY : wk::DROPEFFECT_NONE;
-}
-
-void CMainDlg::CListDrop::OnDropFiles(DropInfo& info, DWORD, DWORD* effect) {
-    if (!owner.TakesDrops()) {
-        *effect = wk::DROPEFFECT_NONE;
-        return;
-    }
-    *effect = wk::DROPEFFECT_COPY;
-    // Paths that vanished or are not regular files are refused by the adding itself.
-    owner.AddPaths(info.files);
-}
-
-profiles::CProfileManager* CMainDlg::FileManager() const {
-    auto* port = dynamic_cast<CManagerProfiles*>(m_pProfileManager);
-    return port ? &port->Manager() : nullptr;
-}
-
-void CMainDlg::AfterAdding(bool wasEmpty) {
-    if (CTessalonPanel* panel = m_pConverterPanel.get()) {
-        panel->RefillFileList();
-        if (wasEmpty && HasFiles())
-            panel->SelectSourceFile(0, true);
-        panel->RefreshOutputInfo();
-        panel->UpdateProgressCaptions(true);
-        panel->EnableControls(true);
-    }
-    RefreshCommandBars();
-}
-
-void CMainDlg::AddFiles(bool replacing) {
-    profiles::CProfileManager* manager = FileManager();
-    if (!manager || Busy())
-        return;
-    COpenFileDialog d("", "", 6656, support::GetVideoFileFilter(), this);
-    if (d.DoModal() != wk::IDOK)
-        return;
-    if (replacing)
-        manager->CloseAllFiles(true);
-    AddPaths(d.GetPathNames());
-}
-
-void CMainDlg::AddPaths(const std::vector<std::string>& paths) {
-    profiles::CProfileManager* manager = FileManager();
-    if (!manager || Busy())
-        return;
-    const bool wasEmpty = manager->GetFileCount() == 0;
-    if (m_pConverterPanel)
-        m_pConverterPanel->EnableControls(false);
-    CSourceAdder& adder = SourceAdder(*manager);
-    for (const std::string& path : paths)
-        if (adder.AddSourceFile(path, 0) < 0)
-            TaskMessageBoxSimple(nullptr, Text(23024) + "\n" + path, Text(20004), kErrorOk, this);
-    AfterAdding(wasEmpty);
-}
-
-void CMainDlg::AddFolder(bool dvd) {
-    profiles::CProfileManager* manager = FileManager();
-    if (!manager || Busy())
-        return;
-    wk::FolderDialog d("-", 69, this);
-    d.m_strTitle = Text(20501);
-    if (d.DoModal() != wk::IDOK || d.GetPathName().empty())
-        return;
-    const bool wasEmpty = manager->GetFileCount() == 0;
-    if (m_pConverterPanel)
-        m_pConverterPanel->EnableControls(false);
-    CSourceAdder& adder = SourceAdder(*manager);
-    if (dvd) {
-        const std::string set = CSourceAdder::FindDvdTitleSet(d.GetPathName());
-        if (!set.empty() && adder.AddSourceFile(set, 0) < 0)
-            TaskMessageBoxSimple(nullptr, Text(23024) + "\n" + set, Text(20004), kErrorOk, this);
-    } else {
-        adder.AddSourceFolder(d.GetPathName());
-    }
-    AfterAdding(wasEmpty);
-}
-
-CSourceAdder& CMainDlg::SourceAdder(profiles::CProfileManager& manager) {
-    if (!m_pSourceAdder) {
-        m_pSourceAdder = std::make_unique<CSourceAdder>(manager);
-        m_pFileOpen = std::make_unique<COnFileOpen>(this);
-        m_pSourceAdder->fileOpen = m_pFileOpen.get();
-        m_pSourceAdder->askOpenProtected = [this] {
-            return TaskMessageBoxSimple(nullptr, Text(23033), Text(20002), kConfirmYesNo, this) ==
-                   wk::IDYES;
-        };
-        m_pSourceAdder->askIndex = [this] {
-            return TaskMessageBoxSimple(nullptr, Text(23026), Text(20002), kConfirmYesNo, this) ==
-                   wk::IDYES;
-        };
-        m_pSourceAdder->askIndexPath = [this] {
-            CFileDialogEx d(false, "*.wmv", "", 2050, "Windows Media Video (*.wmv)|*.wmv||", this);
-            return d.DoModal() == wk::IDOK ? d.GetPathName() : std::string();
-        };
-        m_pSourceAdder->showProgress = [this](const std::string& text) {
-            project::IPlaybackServices* services = project::GetPlaybackServices();
-            return services ? services->ShowProgress(std::intptr_t(m_hWnd), text)
-                            : std::unique_ptr<project::IProjectProgress>();
-        };
-        m_pSourceAdder->showError = [this](int id, const std::string&) {
-            TaskMessageBoxSimple(nullptr, Text(UINT(id)), Text(20004), kErrorOk, this);
-        };
-    }
-    return *m_pSourceAdder;
-}
 
 // ---- timers, checks and closing
 
@@ -1477,12 +698,6 @@ LRESULT CMainDlg::OnSourceCheck(WPARAM, LPARAM) {
             m_pRibbonBar->SelectTab(m_pRibbonBar->IndexOfTab(m_Tabs[TabFormats]));
         --i; // the same index holds the next file now
     }
-    return 0;
-}
-
-LRESULT CMainDlg::OnKickIdle(WPARAM w, LPARAM l) {
-    if (m_pDownloader && m_pDownloader->m_hWnd)
-        m_pDownloader->OnKickIdle(w, l);
     return 0;
 }
 

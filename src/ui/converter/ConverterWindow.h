@@ -32,6 +32,7 @@ namespace qc::ui {
 
 class CJsonWriter;
 class CSourceAdder;
+struct ConverterRibbonBuild;
 
 constexpr UINT IDD_CONVERTER_WINDOW = 401;
 // Private messages of the window.
@@ -319,6 +320,15 @@ private:
 private:
     void Init();
     void BuildRibbon();
+    // Each pane's ribbon tab, its groups and controls (ConversionPane.cpp, StabilizationPane.cpp,
+    // DownloaderPane.cpp, BurnerPane.cpp); the information tab is the window's own.
+    void BuildStabilizationTab(ConverterRibbonBuild& b);
+    void BuildDevicesTab(ConverterRibbonBuild& b);
+    void BuildFormatsTab(ConverterRibbonBuild& b);
+    void BuildConversionTab(ConverterRibbonBuild& b);
+    void BuildDownloaderTab(ConverterRibbonBuild& b);
+    void BuildBurnerTab(ConverterRibbonBuild& b);
+    void BuildInformationTab(ConverterRibbonBuild& b);
     void CreateStatusBar();
     void CreateConversionPanel();
     void LayoutPanels();

@@ -28,6 +28,8 @@ namespace {
 constexpr UINT kFileMenu = 522;
 constexpr UINT kAddFiles = ID_ADD_FILES, kAddDvd = ID_ADD_DVD, kCloseFile = ID_CLOSE_FILES,
                kCloseAll = ID_CLOSE_ALL_FILES, kEditVideo = ID_SETMARKERS;
+// The file menu's check commands, shown only while the list has check boxes.
+constexpr UINT kCheckAll = 35776, kUncheckAll = 35777, kInvertChecks = ID_INVERT_CHECKS;
 constexpr UINT kVkDelete = 46, kVkInsert = 45;
 // Icon ids of the check box pictures (after every extension's).
 constexpr UINT kUncheckedBox = 100000, kCheckedBox = 100001;
@@ -533,7 +535,7 @@ void CReportViewEx::OnRightClick(POINT screen) {
         return;
     wk::Menu menu = *loaded->GetSubMenu(0);
     if (!m_bCheckBoxes)
-        for (UINT id : {35776u, 35777u, 35778u})
+        for (UINT id : {kCheckAll, kUncheckAll, kInvertChecks})
             menu.DeleteMenu(id, wk::MF_BYCOMMAND);
     if (owner && !owner->CanAddFiles())
         menu.DeleteMenu(kAddFiles, wk::MF_BYCOMMAND);
