@@ -4,7 +4,9 @@
 // run function. A window gives the rows of the commands it owns; the object menu's shared rows
 // (`ObjectMenuRows`) are the canvas editor's object commands. A context menu shows the items of
 // its resource that a row naming the window offers, and a window hands a chosen command to the
-// row found by its id.
+// row found by its id. A command only the timeline's object menu shows is its id in
+// `CommandIds.h`, its item in the menu resource (MENU/222) and its row, with the run function, in
+// `CTimeLineManager::TimelineMenuRows`.
 
 #include <functional>
 #include <initializer_list>
