@@ -4,8 +4,7 @@
 // the editor busy), otherwise they are disabled.
 
 #include <algorithm>
-#include <initializer_list>
-#include <utility>
+#include <iterator>
 
 #include "model/container/ObjectsContainer.h"
 #include "model/editorcontext/EditorContext.h"
@@ -19,57 +18,54 @@
 namespace qc::timeline {
 namespace {
 
-using Ranges = std::initializer_list<std::pair<UINT, UINT>>;
-
-bool InAny(UINT id, Ranges ranges) {
-    return std::any_of(ranges.begin(), ranges.end(),
-                       [id](const auto& r) { return id >= r.first && id <= r.second; });
+template <std::size_t N> bool Contains(const UINT (&ids)[N], UINT id) {
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 
 // Commands whose state the canvas editor decides while the timeline may edit: layers and
 // alignment, preview and the resource commands, the edit commands, grouping and linking, the
 // object commands, the timeline-window and cursor-to-block items, quick styles, the effects.
+// clang-format off
+constexpr UINT kCanvasRuled[] = {
+    ui::ID_ADD_LAYER, ui::ID_INSERT_LAYER, ui::ID_RENAME_LAYER, ui::ID_LAYOUT_LEFT_ALIGN,
+    ui::ID_LAYOUT_RIGHT_ALIGN, ui::ID_LAYOUT_TOP_ALIGN, ui::ID_LAYOUT_BOTTOM_ALIGN,
+    ui::ID_LAYOUT_MAKE_SAME_SIZE, ui::ID_LAYOUT_UP, ui::ID_LAYOUT_DOWN, ui::ID_LAYOUT_FRONT,
+    ui::ID_LAYOUT_BOTTOM, ui::ID_PROPERTIES, ui::ID_LAYOUT_HCENTER_ALIGN,
+    ui::ID_LAYOUT_VCENTER_ALIGN, ui::ID_LAYOUT_ALIGN_MODE, ui::ID_LAYOUT_MAKE_SAME_POS_SIZE,
+    ui::ID_LAYOUT_MAKE_SAME_WIDTH, ui::ID_LAYOUT_MAKE_SAME_HEIGHT, ui::ID_PREVIEW_OBJECTS,
+    ui::ID_PREVIEW_IN_SOURCES, ui::ID_RESOURCES_WINDOW, ui::ID_OBJECTS_EXPLORER, ui::ID_BROWSE2,
+    ui::ID_STANDARD_UNDO, ui::ID_STANDARD_REDO, ui::ID_STANDARD_CUT, ui::ID_STANDARD_COPY,
+    ui::ID_STANDARD_PASTE, ui::ID_STANDARD_DELETE, ui::ID_STANDARD_SELECTALL,
+    ui::ID_DELETE_TIME_AREA, ui::ID_INSERT_TIME_AREA, ui::ID_LAYOUT_GROUPING_GROUPOBJECTS,
+    ui::ID_LAYOUT_GROUPING_UNGROUPOBJECTS, ui::ID_LAYOUT_GROUPING_LINKOBJECTS,
+    ui::ID_LAYOUT_GROUPING_UNLINKOBJECTS, ui::ID_DUPLICATE, ui::ID_CUTTINGANDSPLITTING,
+    ui::ID_CONVERTTOSPRITE, ui::ID_CONVERT_TO_MOVEMENT_PATH, ui::ID_WITHIN_OBJECTS_RESOLUTION,
+    ui::ID_SAME_SIZE_AS_PARENT, ui::ID_SET_THE_ORIGINAL_SIZE, ui::ID_CROPPING,
+    ui::ID_SET_WIDTH_BY_ASPECT, ui::ID_SET_HEIGHT_BY_ASPECT, ui::ID_CANCEL_CROPPING,
+    ui::ID_AUTO_CROPPING, ui::ID_CREATE_MOVEMENT_MAP, ui::ID_TEXT_2SHAPE, ui::ID_TEXT_2CURVE,
+    ui::ID_TEXT_2TPOINT, ui::ID_TEXT_2TEXT, ui::ID_IMPORT_GOPRO_TELEMETRY, ui::ID_TIMELINE_WINDOW,
+    ui::ID_CURSOR_TO_BLOCK_START, ui::ID_CURSOR_TO_BLOCK_END, ui::ID_QUICKSTYLES_TOOL,
+};
+// clang-format on
+
 bool IsCanvasRuled(UINT id) {
-    return InAny(id, {{ui::ID_ADD_LAYER, ui::ID_RENAME_LAYER},
-                      {ui::ID_LAYOUT_LEFT_ALIGN, ui::ID_PROPERTIES},
-                      {ui::ID_LAYOUT_HCENTER_ALIGN, ui::ID_LAYOUT_VCENTER_ALIGN},
-                      {ui::ID_LAYOUT_ALIGN_MODE, ui::ID_LAYOUT_MAKE_SAME_POS_SIZE},
-                      {ui::ID_LAYOUT_MAKE_SAME_WIDTH, ui::ID_LAYOUT_MAKE_SAME_HEIGHT},
-                      {ui::ID_PREVIEW_OBJECTS, ui::ID_BROWSE2},
-                      {ui::ID_STANDARD_UNDO, ui::ID_INSERT_TIME_AREA},
-                      {ui::ID_LAYOUT_GROUPING_GROUPOBJECTS, ui::ID_LAYOUT_GROUPING_UNGROUPOBJECTS},
-                      {ui::ID_LAYOUT_GROUPING_LINKOBJECTS, ui::ID_LAYOUT_GROUPING_UNLINKOBJECTS},
-                      {ui::ID_DUPLICATE, ui::ID_CUTTINGANDSPLITTING},
-                      {ui::ID_CONVERTTOSPRITE, ui::ID_CONVERT_TO_MOVEMENT_PATH},
-                      {ui::ID_WITHIN_OBJECTS_RESOLUTION, ui::ID_WITHIN_OBJECTS_RESOLUTION},
-                      {ui::ID_SAME_SIZE_AS_PARENT, ui::ID_SAME_SIZE_AS_PARENT},
-                      {ui::ID_SET_THE_ORIGINAL_SIZE, ui::ID_SET_THE_ORIGINAL_SIZE},
-                      {ui::ID_CROPPING, ui::ID_SET_HEIGHT_BY_ASPECT},
-                      {ui::ID_CANCEL_CROPPING, ui::ID_AUTO_CROPPING},
-                      {ui::ID_CREATE_MOVEMENT_MAP, ui::ID_CREATE_MOVEMENT_MAP},
-                      {ui::ID_TEXT_2SHAPE, ui::ID_TEXT_2TEXT},
-                      {ui::ID_IMPORT_GOPRO_TELEMETRY, ui::ID_IMPORT_GOPRO_TELEMETRY},
-                      {ui::ID_TIMELINE_WINDOW, ui::ID_CURSOR_TO_BLOCK_END},
-                      {ui::ID_QUICKSTYLES_TOOL, ui::ID_QUICKSTYLES_TOOL}}) ||
-           ui::IsEffectMenuCommand(id);
+    return Contains(kCanvasRuled, id) || ui::IsEffectMenuCommand(id);
 }
 
 // The canvas editor's commands with the same id.
+// clang-format off
+constexpr UINT kCanvasCommands[] = {
+    ui::ID_STANDARD_CUT, ui::ID_STANDARD_COPY, ui::ID_STANDARD_DELETE, ui::ID_OBJECTS_EXPLORER,
+    ui::ID_DUPLICATE, ui::ID_CUTTINGANDSPLITTING, ui::ID_CONVERTTOSPRITE,
+    ui::ID_CONVERT_TO_MOVEMENT_PATH, ui::ID_WITHIN_OBJECTS_RESOLUTION, ui::ID_CROPPING,
+    ui::ID_CANCEL_CROPPING, ui::ID_AUTO_CROPPING, ui::ID_CREATE_MOVEMENT_MAP, ui::ID_TEXT_2SHAPE,
+    ui::ID_TEXT_2CURVE, ui::ID_TEXT_2TPOINT, ui::ID_TEXT_2TEXT, ui::ID_IMPORT_GOPRO_TELEMETRY,
+    ui::ID_TIMELINE_WINDOW, ui::ID_OPEN_LEVEL, ui::ID_SUBTITLES2TEXT,
+};
+// clang-format on
+
 bool IsCanvasCommand(UINT id) {
-    return InAny(id, {{ui::ID_STANDARD_CUT, ui::ID_STANDARD_COPY},
-                      {ui::ID_STANDARD_DELETE, ui::ID_STANDARD_DELETE},
-                      {ui::ID_OBJECTS_EXPLORER, ui::ID_OBJECTS_EXPLORER},
-                      {ui::ID_DUPLICATE, ui::ID_CUTTINGANDSPLITTING},
-                      {ui::ID_CONVERTTOSPRITE, ui::ID_CONVERT_TO_MOVEMENT_PATH},
-                      {ui::ID_WITHIN_OBJECTS_RESOLUTION, ui::ID_WITHIN_OBJECTS_RESOLUTION},
-                      {ui::ID_CROPPING, ui::ID_CROPPING},
-                      {ui::ID_CANCEL_CROPPING, ui::ID_AUTO_CROPPING},
-                      {ui::ID_CREATE_MOVEMENT_MAP, ui::ID_CREATE_MOVEMENT_MAP},
-                      {ui::ID_TEXT_2SHAPE, ui::ID_TEXT_2TEXT},
-                      {ui::ID_IMPORT_GOPRO_TELEMETRY, ui::ID_IMPORT_GOPRO_TELEMETRY},
-                      {ui::ID_TIMELINE_WINDOW, ui::ID_TIMELINE_WINDOW},
-                      {ui::ID_OPEN_LEVEL, ui::ID_OPEN_LEVEL},
-                      {ui::ID_SUBTITLES2TEXT, ui::ID_SUBTITLES2TEXT}});
+    return Contains(kCanvasCommands, id);
 }
 
 bool IsCuttingCommand(UINT id) {
