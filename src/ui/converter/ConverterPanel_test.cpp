@@ -6,6 +6,7 @@
 
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/converter/ConverterWindow.h"
 
 namespace qc::ui {
@@ -53,12 +54,13 @@ protected:
 
 TEST_F(ConversionPanelTest, CommandsNeedSourcesAndTreeCommandsSeparateOutputs) {
     Run([&](CMainDlg&, CTessalonPanel& panel) {
-        for (UINT id : {25028u, 25031u})
+        for (UINT id : {ID_ADD_FILES, ID_ADD_DVD})
             EXPECT_TRUE(Enabled(panel, id)) << id;
-        for (UINT id : {25032u, 25033u, 25035u, 25045u, 25046u, 32784u, 35774u, 35778u})
+        for (UINT id : {ID_CLOSE_FILES, ID_CLOSE_ALL_FILES, ID_FILE_INFORMATION, ID_SETMARKERS,
+                        ID_EXPORT_AUDIO, ID_PLAY_FILE, ID_EXPAND_ALL, ID_INVERT_CHECKS})
             EXPECT_FALSE(Enabled(panel, id)) << id;
         profiles.AddFile("/v/a.mp4", 1000);
-        for (UINT id : {25032u, 25045u, 32786u, 35776u})
+        for (UINT id : {ID_CLOSE_FILES, ID_SETMARKERS, ID_STOP_FILE, 35776u})
             EXPECT_TRUE(Enabled(panel, id)) << id;
         profiles.SetSeparate(false);
         EXPECT_FALSE(Enabled(panel, 35776));

@@ -532,13 +532,13 @@ void CCroppingEditor::ToggleZoomToScreen() {
 
 void CCroppingEditor::OnZoomLevel(UINT command) {
     static constexpr int kLevels[] = {25, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 200};
-    if (command >= 34852 && command <= 34864) {
-        const int z = kLevels[command - 34852];
+    if (command >= ID_ZOOM_25 && command <= ID_ZOOM_200) {
+        const int z = kLevels[command - ID_ZOOM_25];
         if (z != m_nZoom || m_bZoomToScreen)
             SetZoom(z);
-    } else if (command == 34865) {
+    } else if (command == ID_ZOOM_TO_SCREEN2) {
         SetZoom(0);
-    } else if (command == 34866) {
+    } else if (command == ID_ZOOM_TO_FIT) {
         SetZoom(-1);
     }
 }

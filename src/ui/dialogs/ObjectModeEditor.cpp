@@ -7,6 +7,7 @@
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/ObjectFactory.h"
 #include "platform/win/Text.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/controls/DialogKit.h"
 #include "ui/dialogs/CroppingEditorDlg.h"
 #include "ui/dialogs/ObjectEditorEffects.h"
@@ -18,7 +19,7 @@ namespace qc::ui {
 namespace {
 
 constexpr DWORD kModeQuestionYesNo = 0x506;
-constexpr UINT kMoveCommands[] = {22078, 22079, 22080, 22081};
+constexpr UINT kMoveCommands[] = {ID_LAYOUT_UP, ID_LAYOUT_DOWN, ID_LAYOUT_FRONT, ID_LAYOUT_BOTTOM};
 
 std::string RowText(const CBaseObject& o) {
     return text::Format("%s: %s", o.GetType().c_str(), o.GetName().c_str());
@@ -62,10 +63,10 @@ void CCroppingEditor::InitObjectMode() {
         {kAudioEffects, GetMenuItemCaption(22072, 0, wk::MF_BYPOSITION, "Audio effects")},
         {kRemoveEffect, GetMenuItemCaption(255, 7152, wk::MF_BYCOMMAND, "Remove effect")},
         {kRemoveAllEffects, GetMenuItemCaption(255, 7153, wk::MF_BYCOMMAND, "Remove all effects")},
-        {22078, dlg::Str(22078, "Up")},
-        {22079, dlg::Str(22079, "Down")},
-        {22080, dlg::Str(22080, "To top")},
-        {22081, dlg::Str(22081, "To bottom")},
+        {ID_LAYOUT_UP, dlg::Str(ID_LAYOUT_UP, "Up")},
+        {ID_LAYOUT_DOWN, dlg::Str(ID_LAYOUT_DOWN, "Down")},
+        {ID_LAYOUT_FRONT, dlg::Str(ID_LAYOUT_FRONT, "To top")},
+        {ID_LAYOUT_BOTTOM, dlg::Str(ID_LAYOUT_BOTTOM, "To bottom")},
     };
     for (std::size_t i = 0; i < m_EffectButtons.size(); ++i)
         m_EffectButtons[i].Create(buttons[i].text, wk::WS_CHILD | wk::WS_VISIBLE,
@@ -95,7 +96,7 @@ void CCroppingEditor::RefreshObjectList(CBaseObject* select) {
     }
     if (selectRow >= 0)
         SelectObjectRow(selectRow);
-    for (UINT id : {kRemoveEffect, 22078u, 22079u, 22080u, 22081u})
+    for (UINT id : {kRemoveEffect, ID_LAYOUT_UP, ID_LAYOUT_DOWN, ID_LAYOUT_FRONT, ID_LAYOUT_BOTTOM})
         dlg::Enable(*this, id, IsObjectModeCommandEnabled(id));
 }
 
@@ -110,7 +111,7 @@ CBaseObject* CCroppingEditor::GetRowEffect(int row) const {
 void CCroppingEditor::SelectObjectRow(int row) {
     SelectFrameRows({row});
     RefreshPropertyGrid();
-    for (UINT id : {kRemoveEffect, 22078u, 22079u, 22080u, 22081u})
+    for (UINT id : {kRemoveEffect, ID_LAYOUT_UP, ID_LAYOUT_DOWN, ID_LAYOUT_FRONT, ID_LAYOUT_BOTTOM})
         dlg::Enable(*this, id, IsObjectModeCommandEnabled(id));
 }
 
@@ -167,13 +168,13 @@ bool CCroppingEditor::OnObjectModeCommand(UINT command) {
     } else if (command == kRemoveEffect) {
         container->RemoveObjects({effect});
         effect = nullptr;
-    } else if (command == 22078) {
+    } else if (command == ID_LAYOUT_UP) {
         container->Up(effect);
-    } else if (command == 22079) {
+    } else if (command == ID_LAYOUT_DOWN) {
         container->Down(effect);
-    } else if (command == 22080) {
+    } else if (command == ID_LAYOUT_FRONT) {
         container->Front(effect);
-    } else if (command == 22081) {
+    } else if (command == ID_LAYOUT_BOTTOM) {
         container->Bottom(effect);
     } else {
         return false;

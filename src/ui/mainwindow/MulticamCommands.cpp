@@ -29,7 +29,7 @@ void CMulticamCommands::OnUpdateMulticamSettings(wk::CmdUI* ui) {
         multicam::SettingsCommandState(ui->m_nID, !ctx.CurrentScene || ctx.IsScenePlaybackBusy(),
                                        settings::GetAppParams().ShowMulticamWave != 0);
     ui->Enable(state.enabled);
-    if (ui->m_nID != 35703)
+    if (ui->m_nID != ID_THUMBNAILS_DURATION2)
         ui->SetCheck(state.checked);
 }
 

@@ -544,7 +544,7 @@ void CMulticamPane::SettingsMenu() {
     if (!popup)
         return;
     const auto& params = settings::GetAppParams();
-    for (UINT item = 35700; item <= 35702; ++item) {
+    for (UINT item = ID_MULTICAM_SHOW_WAVEFORM; item <= ID_THUMBNAILS_DURATION; ++item) {
         const SettingsItemState state =
             SettingsCommandState(item, !Main().CurrentScene, params.ShowMulticamWave != 0);
         popup->CheckMenuItem(item, wk::MF_BYCOMMAND | (state.checked ? wk::MF_CHECKED : 0));
@@ -560,7 +560,7 @@ void CMulticamPane::SettingsMenu() {
     POINT at{};
     wk::GetCursorPos(&at);
     const UINT id = UINT(popup->TrackPopupMenu(wk::TPM_RETURNCMD, at.x, at.y, m_pOwner));
-    if (id >= 35700 && id <= 35702)
+    if (id >= ID_MULTICAM_SHOW_WAVEFORM && id <= ID_THUMBNAILS_DURATION)
         OnSettingsCommand(id);
 }
 
@@ -599,11 +599,11 @@ void CMulticamPane::OnLayoutCommand(UINT id) {
 }
 
 void CMulticamPane::OnSettingsCommand(UINT id) {
-    if (id < 35700 || id > 35702)
+    if (id < ID_MULTICAM_SHOW_WAVEFORM || id > ID_THUMBNAILS_DURATION)
         return;
     auto& params = settings::GetAppParams();
-    if (id != 35702) {
-        params.ShowMulticamWave = id == 35700 ? 1 : 0;
+    if (id != ID_THUMBNAILS_DURATION) {
+        params.ShowMulticamWave = id == ID_MULTICAM_SHOW_WAVEFORM ? 1 : 0;
         base::SaveAppSetting(nullptr, &params.ShowMulticamWave, sizeof params.ShowMulticamWave);
     }
     RebuildGrid();
