@@ -7,6 +7,7 @@
 
 #include "base/appparams/AppParameters.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
@@ -62,11 +63,18 @@ int FormatOfCommand(int device, UINT command) {
 }
 
 std::optional<ExportPreset> GetExportPreset(int preset) {
+    // A device's command is the first device's plus its number.
+    constexpr auto device = [](int number) { return ID_FIRST_DEVICE + UINT(number); };
+    // clang-format off
     static const ExportPreset presets[12] = {
-        {25165, 25120}, {25165, 25123}, {25165, 25125}, {25157, 25109},
-        {25160, 25105}, {25153, 25110}, {25166, 25108}, {25151, 25101},
-        {25165, 25124}, {25165, 25121}, {25165, 25123}, {25150, 25100},
+        {device(15), ID_EXPORT_TO_YOUTUBE}, {device(15), ID_EXPORT_TO_INSTAGRAM},
+        {device(15), ID_EXPORT_TO_VIMEO},   {device(7), ID_EXPORT_TO_PSP},
+        {device(10), ID_EXPORT_TO_WMV},     {device(3), ID_EXPORT_TO_M4V},
+        {ID_EXPORT_FOR_ANDROID, ID_EXPORT_TO_MP4}, {device(1), ID_EXPORT_TO_DVD},
+        {device(15), ID_EXPORT_TO_TWITTER}, {device(15), ID_EXPORT_TO_FACEBOOK},
+        {device(15), ID_EXPORT_TO_INSTAGRAM}, {ID_EXPORT_FOR_PC, ID_EXPORT_TO_AVI},
     };
+    // clang-format on
     if (preset < 1 || preset > 12)
         return std::nullopt;
     return presets[preset - 1];
