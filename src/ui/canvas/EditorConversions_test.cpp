@@ -532,7 +532,8 @@ TEST_F(ConversionFixture, CommandsOnSelectionsTheyDoNotTakeDoNothing) {
     EXPECT_FALSE(Enabled(24612));
     // Nothing selected: no command changes anything.
     c.UnselectAll();
-    for (UINT id : {35697u, 35704u, 24607u, 24606u, 35660u, 35759u})
+    for (UINT id : {ID_SUBTITLES2TEXT, ID_TEXT_2SHAPE, ID_CONVERT_TO_MOVEMENT_PATH,
+                    ID_CONVERTTOSPRITE, ID_CREATE_MOVEMENT_MAP, ID_IMPORT_GOPRO_TELEMETRY})
         editor.RunCommand(id);
     EXPECT_EQ(c.GetUndoCount(), undo);
     EXPECT_TRUE(main.shown.empty());

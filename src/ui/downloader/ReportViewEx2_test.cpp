@@ -99,8 +99,8 @@ TEST(ReportViewEx2, ImportsRowsAndTheQueueTimerStartsOneTaskAtATime) {
     h.Key(wk::VK_DELETE);
     h.Key(wk::VK_SPACE);
     h.Pump();
-    const std::vector<std::pair<UINT, WPARAM>> expected = {{wk::WM_COMMAND, 25032},
-                                                           {wk::WM_COMMAND, 32784}};
+    const std::vector<std::pair<UINT, WPARAM>> expected = {{wk::WM_COMMAND, ID_CLOSE_FILES},
+                                                           {wk::WM_COMMAND, ID_PLAY_FILE}};
     EXPECT_EQ(owner.got, expected);
     // A click that selects another row, and Down, are told to the downloader.
     owner.got.clear();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/window/headless/Harness.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 namespace {
@@ -80,7 +81,7 @@ protected:
         manager.InstallDockingPanes(&page);
         auto& host = panes.GetHost();
         host.loadString = [](UINT id) -> std::optional<std::string> {
-            if (id == 22093)
+            if (id == ID_VIEW_VIEWPROJECTS)
                 return "View / hide projects explorer window\nProjects explorer";
             return std::nullopt;
         };
@@ -282,7 +283,7 @@ TEST_F(EditorPanesTest, PaneAndCaptionCommands) {
     EXPECT_TRUE(sources->IsClosed());
     EXPECT_EQ(panes.GetClosedAutoHidden(119), 1);
 
-    for (UINT id : {22093u, 22115u})
+    for (UINT id : {ID_VIEW_VIEWPROJECTS, ID_PROJECTS_CAPTION})
         EXPECT_FALSE(panes.UpdatePaneCommand(id, true, true).enabled) << id; // busy
     EXPECT_FALSE(panes.UpdatePaneCommand(22093, false, false).enabled);      // no project
     EXPECT_FALSE(panes.OnPaneCommand(22097));

@@ -55,7 +55,7 @@ protected:
         dlg.MoveWindow(RECT{0, 0, 1920, 900});
         auto& s = dlg.GetServices();
         s.loadString = [](UINT id) -> std::optional<std::string> {
-            if (id == 22093)
+            if (id == ID_VIEW_VIEWPROJECTS)
                 return "View / hide projects explorer window\nProjects explorer";
             return std::nullopt;
         };

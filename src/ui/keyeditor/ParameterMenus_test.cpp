@@ -197,7 +197,7 @@ TEST_F(KeyEditorMenus, TemplatesCancelledLeaveNothingAndAppliedOnesOneStep) {
     EXPECT_EQ(Keys(levels[0]).size(), 2u);
     const int runs = int(dialogs.runs.size());
     const int steps = container.GetUndoCount();
-    for (UINT id : {22400u, 22411u, 22499u, 22502u, 22601u})
+    for (UINT id : {ID_KEY_TEMPLATES, 22411u, 22499u, 22502u, 22601u})
         EXPECT_FALSE(page.ApplyKeyTemplate(id, true)) << id;
     EXPECT_EQ(int(dialogs.runs.size()), runs);
     EXPECT_EQ(container.GetUndoCount(), steps);

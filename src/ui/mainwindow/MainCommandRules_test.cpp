@@ -23,7 +23,7 @@ TEST(MainCommandRules, ExportModeDisablesProjectSceneAndTrackingCommands) {
     for (unsigned id : {22008u, 22012u, 22013u, 22016u, 22019u, 22023u, 22284u})
         EXPECT_FALSE(ProjectCommandState(id, c).enabled) << id;
     EXPECT_TRUE(ProjectCommandState(22045, c).enabled) << "the cloud log-out keeps its own rule";
-    for (unsigned id = 22032; id <= 22040; ++id)
+    for (unsigned id = ID_SCENE_CREATESCENE; id <= ID_SCENE_PACKASSCENE; ++id)
         EXPECT_FALSE(SceneCommandState(id, c).enabled) << id;
     for (unsigned id : {22312u, 22313u, 22315u, 22347u})
         EXPECT_FALSE(TrackingCommandState(id, c, 0).enabled) << id;

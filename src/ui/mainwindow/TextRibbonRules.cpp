@@ -183,7 +183,7 @@ void AddRecentName(std::vector<std::string>& list, const std::string& name, std:
 
 bool FauxBoldPreset(unsigned id, std::int32_t& value) {
     static constexpr std::int32_t kValues[] = {-400, -250, -100, 0, 50, 100, 200, 300, 400};
-    if (id < 35634 || id > 35642)
+    if (id < ID_THIN || id > ID_HEAVY)
         return false;
     value = kValues[id - 35634];
     return true;
@@ -191,7 +191,7 @@ bool FauxBoldPreset(unsigned id, std::int32_t& value) {
 
 bool FauxItalicPreset(unsigned id, std::int32_t& value) {
     static constexpr std::int32_t kValues[] = {60, 40, 20, 0, -20, -30, -40, -50, -60};
-    if (id < 35644 || id > 35652)
+    if (id < ID_ITALIC_MINUS_30 || id > ID_ITALIC_30)
         return false;
     value = kValues[id - 35644];
     return true;
@@ -199,18 +199,21 @@ bool FauxItalicPreset(unsigned id, std::int32_t& value) {
 
 std::int32_t AlignmentOfButton(unsigned id) {
     static constexpr std::int32_t kCodes[] = {1, 3, 2, 5, 7, 6, 4};
-    return id >= 28028 && id <= 28034 ? kCodes[id - 28028] : 0;
+    return id >= ID_TEXT_LEFT_ALIGN && id <= ID_TEXT_JUSTIFY_LAST_ALL
+               ? kCodes[id - ID_TEXT_LEFT_ALIGN]
+               : 0;
 }
 
 std::int32_t VerticalAlignmentOfButton(unsigned id) {
     static constexpr std::int32_t kCodes[] = {20, 22, 21};
-    return id >= 28040 && id <= 28042 ? kCodes[id - 28040] : 0;
+    return id >= ID_TEXT_TOP_ALIGN && id <= ID_TEXT_BOTTOM_ALIGN ? kCodes[id - ID_TEXT_TOP_ALIGN]
+                                                                 : 0;
 }
 
 int AlignmentCheck(unsigned id, std::int32_t alignment, bool mixed) {
     if (AlignmentOfButton(id) == 0 || alignment != AlignmentOfButton(id))
         return 0;
-    return mixed && id <= 28030 ? 2 : 1;
+    return mixed && id <= ID_TEXT_RIGHT_ALIGN ? 2 : 1;
 }
 
 } // namespace qc::ui::textrules

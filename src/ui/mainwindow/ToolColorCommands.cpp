@@ -104,12 +104,14 @@ namespace {
 // colour menus (default style 34890-34892, standard 34893-34895, background 34896-34898, themes
 // 34900-34927), which go pen, brush, text in turn.
 int ColorGalleryTool(UINT id) {
-    if (id >= 34890 && id <= 34898)
+    if (id >= ID_PEN_DEFAULT_STYLE && id <= ID_TEXT_BACKGROUND_COLORS)
         return int(id - 34890) % 3 == 0   ? ToolColors::Pen
                : int(id - 34890) % 3 == 1 ? ToolColors::Brush
                                           : ToolColors::Text;
-    if (id >= 34900 && id <= 34927)
-        return id < 34910 ? ToolColors::Pen : id < 34920 ? ToolColors::Brush : ToolColors::Text;
+    if (id >= ID_PEN_OFFICE_THEME && id <= ID_TEXT_DELUXE_THEME)
+        return id < ID_BRUSH_OFFICE_THEME  ? ToolColors::Pen
+               : id < ID_TEXT_OFFICE_THEME ? ToolColors::Brush
+                                           : ToolColors::Text;
     return id <= 192 ? ToolColors::Pen : id <= 202 ? ToolColors::Brush : ToolColors::Text;
 }
 

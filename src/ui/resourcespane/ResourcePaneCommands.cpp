@@ -1035,9 +1035,25 @@ std::optional<PaneCommandState> CResourcesPane::CommandState(UINT id) const {
         {kResourceLUT, 35673, 35678, 35733, 35677, 35676, {35673, 35733}},
         {kResourceMulticam, 35681, 35685, 0, 35684, 35683, {}},
         {kResourceTelemetry, 35753, 35753, 0, 0, 0, {35753}}};
-    static const UINT kOwnRules[] = {35659, 35665, 35732, 35680, 35686, 35759, 35687,
-                                     35688, 35667, 35668, 35669, 35672, 35670, 35671,
-                                     22025, 22026, 22027, 34983, 22028};
+    static const UINT kOwnRules[] = {35659,
+                                     35665,
+                                     35732,
+                                     35680,
+                                     35686,
+                                     ID_IMPORT_GOPRO_TELEMETRY,
+                                     35687,
+                                     35688,
+                                     35667,
+                                     35668,
+                                     ID_CURSOR_POSITION_MARKER,
+                                     35672,
+                                     ID_HERE,
+                                     35671,
+                                     ID_PREVIEW_IN_SOURCES,
+                                     ID_RESOURCES_WINDOW,
+                                     ID_OBJECTS_EXPLORER,
+                                     ID_TIMELINE_WINDOW,
+                                     ID_BROWSE2};
     const bool own =
         std::find(std::begin(kOwnRules), std::end(kOwnRules), id) != std::end(kOwnRules);
     const Category* category = nullptr;
@@ -1074,7 +1090,8 @@ std::optional<PaneCommandState> CResourcesPane::CommandState(UINT id) const {
         anyKind |= m_pLibrary->HasResources(kind);
     // The find commands wait while the editor is busy.
     const bool findBusy =
-        (id == 22025 || id == 22026 || id == 22027 || id == 22028 || id == 34983) &&
+        (id == ID_PREVIEW_IN_SOURCES || id == ID_RESOURCES_WINDOW || id == ID_OBJECTS_EXPLORER ||
+         id == ID_BROWSE2 || id == ID_TIMELINE_WINDOW) &&
         ResourcesPaneEditorBusy();
     if (findBusy)
         return on(false);

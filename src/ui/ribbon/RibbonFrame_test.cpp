@@ -147,7 +147,7 @@ TEST(RibbonFrame, NarrowScreensTakeShortCaptionsAndNarrowFontCombos) {
         wk::RibbonGroup* g = ribbon->AddTab(kTabEditor)->AddGroup(1);
         g->Add(wk::ControlButton, 22128, "Text effects");
         g->Add(wk::ControlCheckBox, 28020, "Faux bold");
-        for (UINT id : {28010u, 28012u, 28013u})
+        for (UINT id : {ID_FONT, ID_FONT_STYLE, ID_FONT_WEIGHT})
             g->Add(wk::ControlComboBox, id);
         ApplyNarrowScreenRule(*ribbon, r.width, r.dpi, [&](const char* key, std::string& text) {
             if (!r.languageHasKeys)
@@ -156,7 +156,7 @@ TEST(RibbonFrame, NarrowScreensTakeShortCaptionsAndNarrowFontCombos) {
             return true;
         });
         EXPECT_EQ(ribbon->FindControl(22128)->GetCaption(), r.effects);
-        for (UINT id : {28010u, 28012u, 28013u})
+        for (UINT id : {ID_FONT, ID_FONT_STYLE, ID_FONT_WEIGHT})
             EXPECT_EQ(ribbon->FindControl(id)->GetWidth(), r.comboWidth) << id;
     }
 }

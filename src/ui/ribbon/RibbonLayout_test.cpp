@@ -85,7 +85,7 @@ TEST(RibbonLayout, ViewTabHidesPanesManagerWhichStaysOnTheTabRow) {
     Built b;
     b.Build();
     const wk::RibbonTab* view = b.layout.tabs.view;
-    for (UINT id : {22082u, 22298u}) {
+    for (UINT id : {ID_PROPERTIES, ID_PANES_MANAGER}) {
         ASSERT_NE(view->FindControl(id), nullptr) << id;
         EXPECT_FALSE(view->FindControl(id)->IsVisible()) << id;
     }
@@ -124,7 +124,7 @@ TEST(RibbonLayout, ExportTabHasOneFormatGroupPerDeviceInListOrder) {
         EXPECT_EQ(b.layout.groups.exportFormats[size_t(order[i])], g);
         EXPECT_EQ(Ids(g), ExportDevices()[size_t(i)].formats);
         for (UINT id : Ids(g))
-            mp4 += id == 25108;
+            mp4 += id == ID_EXPORT_TO_MP4;
         EXPECT_EQ(g->GetControl(0)->GetStyle(), wk::ButtonIconAndCaptionBelow);
     }
     EXPECT_EQ(mp4, 5);

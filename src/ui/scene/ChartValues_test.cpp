@@ -16,6 +16,7 @@
 #include "objects/chart/DiagramProperties.h"
 #include "objects/chart/SeriesProperties.h"
 #include "platform/workbook/Workbook.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/scene/ChartValues.h"
 #include "ui/uihelpers/MenuResource.h"
 
@@ -283,7 +284,7 @@ TEST(ChartValues, ValuesMenuHoldsEveryCommand) {
     EXPECT_EQ(popups, (std::vector<std::string>{"Set values", "Set colors"}));
     std::sort(ids.begin(), ids.end());
     std::vector<UINT> expected;
-    for (UINT id = 35594; id <= 35606; ++id)
+    for (UINT id = 35594; id <= ID_EXPORT_TO_EXCEL; ++id)
         expected.push_back(id);
     EXPECT_EQ(ids, expected);
 }
