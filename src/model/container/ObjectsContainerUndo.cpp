@@ -654,8 +654,7 @@ void CObjectsContainer::GetCurrentFromStackPartial(CUndoItem* record) {
         RefreshCollection(collection, true);
         return;
     }
-    CLayersCollection& collection = CollectionOf(owner);
-    ReplaceLayers(collection, record->m_LayerCopies, owner);
+    ReplaceLayers(CollectionOf(owner), record->m_LayerCopies, owner);
     auto freshCopy = [&](CDiagramEntity* stored, CBaseObject* parent) {
         auto* fresh = static_cast<CBaseObject*>(stored->Clone(0));
         AttachObject(fresh, parent, false);
@@ -690,19 +689,25 @@ void CObjectsContainer::GetCurrentFromStackPartial(CUndoItem* record) {
                 Remove(live);
         break;
     case UNDO_DRAG_TRACK_BLOCKS:
-    case UNDO_CHANGE_OBJECT:
+    case UNDO_CHANGE_OBJECT: {
+        const int ownerId = owner ? owner->GetObjectId() : -1;
         for (CDiagramEntity* stored : copies) {
             CBaseObject* live = FindObjectByID(stored->GetObjectId());
             if (!live)
                 continue;
             CBaseObject* parent = live->GetParentObject();
             ReplaceInList(CollectionOf(parent).GetObjects(), live, freshCopy(stored, parent));
+            // The replaced object and its sub-tree may be gone (a stored child of it now lives
+            // in the fresh copy): the next id is looked up in the tree as it now stands.
+            RebuildFlatList();
             if (kind == UNDO_CHANGE_OBJECT)
                 break;
         }
-        // The flat list still names the replaced objects until it is rebuilt.
-        RebuildFlatList();
+        // The owner may have been one of the replaced objects, or inside one.
+        if (ownerId != -1)
+            owner = FindObjectByID(ownerId);
         break;
+    }
     case UNDO_PASTE_ENTITIES: {
         std::vector<int> kept;
         std::vector<CBaseObject*> drop;
@@ -723,5 +728,5 @@ void CObjectsContainer::GetCurrentFromStackPartial(CUndoItem* record) {
     default:
         break;
     }
-    RefreshCollection(collection, !(kind == UNDO_CHANGE_OBJECT && changed));
+    RefreshCollection(CollectionOf(owner), !(kind == UNDO_CHANGE_OBJECT && changed));
 }

@@ -392,6 +392,62 @@ TEST_F(UndoTest, ChangedObjectIsPutBackAndTheRedoRecordAnswersIt) {
     EXPECT_EQ(c.GetUndoStack().back()->m_Text, "Undo title");
 }
 
+// A record of an object and its own child: putting the parent back replaces the child with it,
+// so the child is looked up in the tree as it stands then, never through the replaced objects.
+TEST_F(UndoTest, ObjectsWithTheirChildrenArePutBackThroughTheLiveTree) {
+    settings.PartialUndo = 1;
+    CTestSprite* sprite = AddSprite({0});
+    CBaseObject* child = sprite->GetChildren().GetObjects()[0];
+    CBaseObject* other = AddPlain(50, 10);
+    const int spriteId = sprite->GetObjectId(), childId = child->GetObjectId();
+    const std::string before = Dump(c, false);
+    std::vector<CDiagramEntity*> moved{sprite, child, other};
+    c.Snapshot(CUndoInfo("Undo objects moved", UNDO_MOVE_OBJECTS, &moved));
+    ASSERT_EQ(NewestUndo().m_Kind, UNDO_DRAG_TRACK_BLOCKS);
+    // Something else (a view, a pending job) still holds the objects the undo replaces.
+    ObjectRef heldSprite = ObjectRef::Assign(sprite), heldChild = ObjectRef::Assign(child);
+    sprite->SetTitle("Moved");
+    child->SetRect(1, 2, 3, 4);
+    other->SetStartAndDuration(70, 10);
+    const std::string edited = Dump(c, false);
+
+    c.Undo();
+    EXPECT_EQ(Dump(c, false), before);
+    CBaseObject* liveSprite = c.FindObjectByID(spriteId);
+    CBaseObject* liveChild = c.FindObjectByID(childId);
+    ASSERT_TRUE(liveSprite && liveChild);
+    EXPECT_NE(liveSprite, sprite);
+    EXPECT_NE(liveChild, child);
+    EXPECT_EQ(liveChild->GetParentObject(), liveSprite);
+    // The replaced objects are left as they were, out of the container.
+    ASSERT_EQ(sprite->GetChildren().GetObjects().size(), 1u);
+    EXPECT_EQ(sprite->GetChildren().GetObjects()[0], child);
+    EXPECT_EQ(child->GetParentObject(), sprite);
+    EXPECT_NE(child->GetParent(), &c);
+    EXPECT_NE(sprite->GetParent(), &c);
+
+    heldSprite = {};
+    heldChild = {};
+    c.Redo();
+    EXPECT_EQ(Dump(c, false), edited);
+    c.Undo();
+    EXPECT_EQ(Dump(c, false), before);
+
+    // The child listed first: the collection refreshed at the end is the live parent's.
+    liveSprite = c.FindObjectByID(spriteId);
+    liveChild = c.FindObjectByID(childId);
+    moved = {liveChild, liveSprite};
+    c.Snapshot(CUndoInfo("Undo objects moved", UNDO_MOVE_OBJECTS, &moved));
+    ASSERT_EQ(NewestUndo().m_Kind, UNDO_DRAG_TRACK_BLOCKS);
+    liveSprite->SetTitle("Moved");
+    liveChild->SetRect(1, 2, 3, 4);
+    const std::string childFirst = Dump(c, false);
+    c.Undo();
+    EXPECT_EQ(Dump(c, false), before);
+    c.Redo();
+    EXPECT_EQ(Dump(c, false), childFirst);
+}
+
 TEST_F(UndoTest, ChangedObjectRemovedSinceIsInsertedAgainWithALogLine) {
     settings.PartialUndo = 1;
     qc::test::LogCapture log;
