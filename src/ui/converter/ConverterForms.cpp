@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "ui/commands/CommandIds.h"
+
 namespace qc::ui {
 
 ConverterFlags FlagsOf(ConverterForm form) {
@@ -32,13 +34,13 @@ ConverterFlags FlagsOf(ConverterForm form) {
 UINT ToolTextId(ConverterForm form) {
     switch (form) {
     case ConverterForm::Converter:
-        return 24545;
+        return ID_CONVERTER_WINDOW;
     case ConverterForm::Stabilization:
-        return 24549;
+        return ID_STABILIZATION_WINDOW;
     case ConverterForm::Downloader:
-        return 24546;
+        return ID_DOWNLOADER_WINDOW;
     case ConverterForm::Burner:
-        return 24544;
+        return ID_BURNER_WINDOW;
     default:
         return 0;
     }

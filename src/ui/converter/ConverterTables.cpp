@@ -13,7 +13,11 @@ namespace qc::ui {
 
 const std::array<ConverterDevice, kDeviceCount>& ConverterDevices() {
     static const std::array<ConverterDevice, kDeviceCount> devices = {{
-        {0, 25150, "Devices_PC", "EXPORT_FOR_PC", {27, 0, 16, 26, 4, 5, 3, 6, 13, 7, 28}},
+        {0,
+         ID_EXPORT_FOR_PC,
+         "Devices_PC",
+         "EXPORT_FOR_PC",
+         {27, 0, 16, 26, 4, 5, 3, 6, 13, 7, 28}},
         {1, 25151, "Devices_DVD", "EXPORT_FOR_DVD", {1, 2, 0, 3}},
         {2, 25152, "Devices_PSP", "EXPORT_FOR_PSP", {9}},
         {3, 25153, "Devices_iPOD", "EXPORT_FOR_IPOD", {10}},
@@ -29,7 +33,7 @@ const std::array<ConverterDevice, kDeviceCount>& ConverterDevices() {
         {13, 25163, "Devices_Creative", "EXPORT_FOR_CREATIV", {0, 5}},
         {14, 25164, "Devices_MP34", "EXPORT_FOR_MP34", {8, 15, 14}},
         {15, 25165, "Devices_Web", "EXPORT_FOR_WEB", {20, 23, 21, 24, 25, 8, 19, 13, 7, 17, 18}},
-        {16, 25166, "Devices_Andorid", "EXPORT_FOR_ANDROID", {8}},
+        {16, ID_EXPORT_FOR_ANDROID, "Devices_Andorid", "EXPORT_FOR_ANDROID", {8}},
     }};
     return devices;
 }
@@ -47,9 +51,9 @@ UINT FormatCommand(int format) {
     if (format >= 0 && format <= 26)
         return ID_FIRST_FORMAT + UINT(format);
     if (format == 27)
-        return 25108;
+        return ID_EXPORT_TO_MP4;
     if (format == 28)
-        return 25127;
+        return ID_EXPORT_TO_MTS;
     return 0;
 }
 

@@ -10,11 +10,12 @@
 
 #include "platform/registry/Registry.h"
 #include "platform/win/WinTypes.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 
-constexpr UINT ID_FIRST_DEVICE = 25150, ID_LAST_DEVICE = 25166;
-constexpr UINT ID_FIRST_FORMAT = 25100, ID_LAST_FORMAT = 25127;
+constexpr UINT ID_FIRST_DEVICE = ID_EXPORT_FOR_PC, ID_LAST_DEVICE = ID_EXPORT_FOR_ANDROID;
+constexpr UINT ID_FIRST_FORMAT = ID_EXPORT_TO_AVI, ID_LAST_FORMAT = ID_EXPORT_TO_MTS;
 constexpr int kDeviceCount = 17;
 constexpr int kFormatCount = 29;
 
