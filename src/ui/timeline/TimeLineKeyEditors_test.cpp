@@ -16,6 +16,7 @@
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/panes/KeyEditorWelcomePane.h"
 #include "ui/timeline/TimeLineManager.h"
 
@@ -71,7 +72,7 @@ public:
     }
     bool UpdateCommand(CmdUI* ui) override {
         asked.push_back(ui->m_nID);
-        ui->Enable(ui->m_nID != 7120);
+        ui->Enable(ui->m_nID != qc::ui::ID_KEYS_NEXT_PATH_POINTS);
         return true;
     }
 
@@ -339,10 +340,21 @@ TEST_F(KeyEditorWindowsTest, RemovedParametersLeaveTheWindowsAndEmptyOnesClose) 
 }
 
 TEST_F(KeyEditorWindowsTest, CommandsReachTheShownPageOrAreDisabledWithout) {
-    const UINT forwarded[] = {35550, 35551, 35570, 35571, 35590, 35591, 22141, 7115, 7121, 7127};
+    const UINT forwarded[] = {qc::ui::ID_CURVES_PARAMETERS,
+                              qc::ui::ID_EDIT_PARAMETER_FIRST,
+                              35570,
+                              qc::ui::ID_SHOW_PARAMETER_FIRST,
+                              35590,
+                              35591,
+                              qc::ui::ID_KEY_EDITOR_CAPTION,
+                              qc::ui::ID_KEYS_POINT_PROPERTIES,
+                              qc::ui::ID_KEYS_USE_0_NEXT_POINTS,
+                              qc::ui::ID_KEYS_USE_2_PREV_POINTS};
     // Without a page: only the tab menu and the caption toggle.
     for (UINT id : forwarded)
-        EXPECT_EQ(Enabled(*ke, id), id == 35550 || id == 22141) << id;
+        EXPECT_EQ(Enabled(*ke, id),
+                  id == qc::ui::ID_CURVES_PARAMETERS || id == qc::ui::ID_KEY_EDITOR_CAPTION)
+            << id;
     int toggles = 0;
     ke->OnTogglePaneCaption = [&] { ++toggles; };
     std::vector<UINT> menus;

@@ -185,7 +185,9 @@ TEST_F(TimelineBarsTest, TimelineBarsLoadInOrderWithLocalisedCaptionsAndSliders)
     EXPECT_EQ(tl->GetTimelineBarsKind(), 0);
     CommandBars* bars = tl->GetCommandBars();
     ASSERT_EQ(bars->GetCount(), 4);
-    const UINT order[] = {7000, 7050, 7010, 7030};
+    const UINT order[] = {qc::ui::ID_VIEW_TIMELINE_ZOOM_TOOLS, qc::ui::ID_VIEW_TIMELINE_PLAY_TOOLS,
+                          qc::ui::ID_VIEW_TIMELINE_CURSOR_TOOLS,
+                          qc::ui::ID_VIEW_TIMELINE_BLOCKS_TOOLS};
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(bars->GetAt(i)->GetBarID(), order[i]) << i;
     EXPECT_EQ(Ids(bars->FindBar(7000)), (std::vector<UINT>{7001, 7002, 7004, 7003, 7005}));
@@ -374,7 +376,9 @@ TEST_F(TimelineBarsTest, CustomisationSheetListsOneCategoryPerBarInOrder) {
         EXPECT_EQ(sheet.captionKey, "TimelineCustomize");
         ASSERT_EQ(sheet.commands->GetCategoryCount(), 4);
         const char* names[] = {"Zoom", "Playback", "Cursor", "Blocks"};
-        const UINT bars[] = {7000, 7050, 7010, 7030};
+        const UINT bars[] = {
+            qc::ui::ID_VIEW_TIMELINE_ZOOM_TOOLS, qc::ui::ID_VIEW_TIMELINE_PLAY_TOOLS,
+            qc::ui::ID_VIEW_TIMELINE_CURSOR_TOOLS, qc::ui::ID_VIEW_TIMELINE_BLOCKS_TOOLS};
         for (int i = 0; i < 4; ++i) {
             EXPECT_EQ(sheet.commands->GetCategoryName(i), names[i]);
             EXPECT_EQ(Ids(sheet.commands->GetControls(names[i], false)),
@@ -404,7 +408,7 @@ TEST_F(TimelineBarsTest, KeyEditorCommandsReachTheSelectedPageAndFollowTheEditGu
     // No page: the commands are disabled and dropped.
     for (UINT id : routed) {
         tl->SendMessage(WM_COMMAND, id, 0);
-        if (id != 20334) {
+        if (id != qc::ui::ID_SET_CURSOR_TO_POINT_POSITION) {
             EXPECT_FALSE(Update(*tl, id).enabled) << id;
         }
     }
@@ -421,20 +425,21 @@ TEST_F(TimelineBarsTest, KeyEditorCommandsReachTheSelectedPageAndFollowTheEditGu
         // Playing or building refuses the edits (the cursor-to-point command keeps the page's
         // rule).
         scene.playing = true;
-        EXPECT_EQ(Update(*tl, id).enabled, id == 20334) << id;
+        EXPECT_EQ(Update(*tl, id).enabled, id == qc::ui::ID_SET_CURSOR_TO_POINT_POSITION) << id;
         scene.playing = false;
         scene.building = true;
-        EXPECT_EQ(Update(*tl, id).enabled, id == 20334) << id;
+        EXPECT_EQ(Update(*tl, id).enabled, id == qc::ui::ID_SET_CURSOR_TO_POINT_POSITION) << id;
         scene.building = false;
     }
     page.checked = true;
     EXPECT_EQ(Update(*tl, 7224).checked, 1);
     // Ids outside the ranges stay the window's; zoom reaches the page only in key-editor mode.
     page.ran.clear();
-    for (UINT id : {7208u, 7233u, 7250u, 7001u})
+    for (UINT id : {7208u, 7233u, 7250u, qc::ui::ID_TIMELINE_SCALE_INCREASE})
         tl->SendMessage(WM_COMMAND, id, 0);
     EXPECT_TRUE(page.ran.empty());
-    for (UINT id : {7001u, 7002u, 7004u})
+    for (UINT id : {qc::ui::ID_TIMELINE_SCALE_INCREASE, qc::ui::ID_TIMELINE_SCALE_DECREASE,
+                    qc::ui::ID_TIMELINE_SCALE_100})
         ke->SendMessage(WM_COMMAND, id, 0);
     EXPECT_EQ(page.ran, (std::vector<unsigned>{7001, 7002, 7004}));
     ke->SetSelectedKeyEditorPage(nullptr);
@@ -685,7 +690,9 @@ TEST_F(TimelineBarsTest, PlayNeedsAPlayerAndPlaySettingsToggle) {
         EXPECT_EQ(log.Entries()[0].function, "CTimeLineManager::OnPlayerControls");
         EXPECT_EQ(int(log.Entries()[0].level), 4);
     }
-    for (UINT id : {7022u, 7023u, 7211u, 35008u, 7027u, 7028u})
+    for (UINT id :
+         {qc::ui::ID_TIMELINE_CREATE_MARKER, qc::ui::ID_TIMELINE_PLAY, qc::ui::ID_KEYS_PLAY,
+          qc::ui::ID_QUICK_MARKER, qc::ui::ID_TIMELINE_MUTE, qc::ui::ID_TIMELINE_VOLUME_SLIDER})
         EXPECT_FALSE(Update(*tl, id).enabled) << id;
     scene.player = true;
     EXPECT_TRUE(Update(*tl, 7023).enabled);
@@ -908,7 +915,8 @@ TEST_F(TimelineBarsTest, BarCommandStatesFollowSettingsSelectionPlayingAndMoveme
     EXPECT_EQ(Update(*tl, 7029).checked, 1);
     p.SceneAreaPlay = p.SceneLoopPlay = 0;
     // Cutting and splitting need selected blocks.
-    const UINT cutting[] = {24604, 24605, 24609, 24610, 24611};
+    const UINT cutting[] = {qc::ui::ID_CUTTING, qc::ui::ID_SPLITTING, qc::ui::ID_CUTTING_START,
+                            qc::ui::ID_CUTTING_END, qc::ui::ID_CUT_OUT_CONTENT};
     for (UINT id : cutting)
         EXPECT_FALSE(Update(*tl, id).enabled) << id;
     tl->SelectTrackBlock(fixture.objects.at("a"), true);
@@ -922,7 +930,11 @@ TEST_F(TimelineBarsTest, BarCommandStatesFollowSettingsSelectionPlayingAndMoveme
     scene.playing = false;
     // A movement map: the block, cutting and proxy commands are disabled, the cursor ones not.
     moveMap = true;
-    for (UINT id : {7031u, 7032u, 7033u, 7034u, 24604u, 24605u, 24609u, 24610u, 24611u, 7044u})
+    for (UINT id :
+         {qc::ui::ID_TIMELINE_MOVE_BLOCKS, qc::ui::ID_TIMELINE_ALIGN_BLOCKS,
+          qc::ui::ID_TIMELINE_SET_BLOCKS_ORDER, qc::ui::ID_TIMELINE_SET_ORDER_WITH_OFFSET,
+          qc::ui::ID_CUTTING, qc::ui::ID_SPLITTING, qc::ui::ID_CUTTING_START,
+          qc::ui::ID_CUTTING_END, qc::ui::ID_CUT_OUT_CONTENT, qc::ui::ID_TIMELINE_SHOW_PROXY})
         EXPECT_FALSE(Update(*tl, id).enabled) << id;
     EXPECT_TRUE(Update(*tl, 7018).enabled);
     moveMap = false;
@@ -1030,7 +1042,7 @@ TEST(BarLayout, MissingOrMalformedLayoutsAddNothingAndUnknownTypesAreSkipped) {
     qc::ui::BarLayout keysLayout;
     ASSERT_TRUE(qc::ui::LoadBarLayout(&keys, "IDR_XCB_TOOLBAR4_EN", &keysLayout));
     const auto play = std::find_if(keysLayout.texts.begin(), keysLayout.texts.end(),
-                                   [](const auto& t) { return t.id == 7211; });
+                                   [](const auto& t) { return t.id == qc::ui::ID_KEYS_PLAY; });
     ASSERT_NE(play, keysLayout.texts.end());
     EXPECT_EQ(play->description, "Play / pause scene");
     ASSERT_EQ(keysLayout.popups.size(), 1u);

@@ -18,6 +18,7 @@
 #include "platform/window/core/CommandBars.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/shortcuts/KeyboardShortcuts.h"
 #include "ui/timeline/TimeLineManager.h"
 #include "ui/timeline/TimelineManagerPair.h"
@@ -255,11 +256,13 @@ TEST_F(TimelineRoutingTest, EveryRoutedCommandReachesItsPartnerAndFollowsTheEdit
         for (UINT id = r.first; id <= r.last; ++id) {
             calls.clear();
             // (35007 opens the cursor-position dialog.)
-            if (id != 35007)
+            if (id != qc::ui::ID_CURSOR_POSITION)
                 tl->SendMessage(WM_COMMAND, id, 0);
             // The Delete key is the canvas editor's delete.
             if (r.partner)
-                EXPECT_EQ(calls, Calls{Call(r.partner, id == 35000 ? 22065 : id)}) << id;
+                EXPECT_EQ(calls,
+                          Calls{Call(r.partner, id == qc::ui::ID_TIMELINE_DELETE ? 22065 : id)})
+                    << id;
             else
                 EXPECT_TRUE(calls.empty()) << id << " " << (calls.empty() ? "" : calls[0]);
             Select({"a"});
@@ -298,12 +301,14 @@ TEST_F(TimelineRoutingTest, EveryRoutedCommandReachesItsPartnerAndFollowsTheEdit
     // Without a page the page's commands are disabled and go nowhere.
     ke->SetSelectedKeyEditorPage(nullptr);
     calls.clear();
-    for (UINT id : {7209u, 7224u, 22399u, 22400u}) {
+    for (UINT id : {7209u, qc::ui::ID_KEYS_MODE_LINEAR, qc::ui::ID_CURVE_TEMPLATES,
+                    qc::ui::ID_KEY_TEMPLATES}) {
         tl->SendMessage(WM_COMMAND, id, 0);
         EXPECT_FALSE(Update(id).enabled) << id;
     }
     // Ids between the ranges reach no partner.
-    for (UINT id : {22029u, 22070u, 24502u, 24608u, 35085u, 35103u, 35254u, 35506u})
+    for (UINT id : {22029u, qc::ui::ID_EDITOR_ADDOBJECT, 24502u, qc::ui::ID_MORETOOLS, 35085u,
+                    35103u, 35254u, 35506u})
         tl->SendMessage(WM_COMMAND, id, 0);
     EXPECT_TRUE(calls.empty()) << calls.front();
 }
@@ -313,7 +318,8 @@ TEST_F(TimelineRoutingTest, EveryRoutedCommandReachesItsPartnerAndFollowsTheEdit
 TEST_F(TimelineRoutingTest, CuttingWithoutASelectedBlockShowsTheMessageAndChangesNothing) {
     Select({});
     const int undo = fixture.scene->GetContainer()->GetUndoCount();
-    for (UINT id : {24604u, 24605u, 24609u, 24610u, 24611u}) {
+    for (UINT id : {qc::ui::ID_CUTTING, qc::ui::ID_SPLITTING, qc::ui::ID_CUTTING_START,
+                    qc::ui::ID_CUTTING_END, qc::ui::ID_CUT_OUT_CONTENT}) {
         main.messages.clear();
         tl->SendMessage(WM_COMMAND, id, 0);
         EXPECT_EQ(main.messages, std::vector<unsigned>{24050}) << id;
@@ -332,14 +338,24 @@ TEST_F(TimelineRoutingTest, CuttingWithoutASelectedBlockShowsTheMessageAndChange
 // disabled; the other bar commands keep their states.
 TEST_F(TimelineRoutingTest, MovementMapProjectsDisableTheBlockAndCuttingCommands) {
     Select({"a", "b"});
-    const UINT blocks[] = {7031, 7032, 7033, 7034, 24604, 24605, 24609, 24610, 24611, 7044};
+    const UINT blocks[] = {qc::ui::ID_TIMELINE_MOVE_BLOCKS,
+                           qc::ui::ID_TIMELINE_ALIGN_BLOCKS,
+                           qc::ui::ID_TIMELINE_SET_BLOCKS_ORDER,
+                           qc::ui::ID_TIMELINE_SET_ORDER_WITH_OFFSET,
+                           qc::ui::ID_CUTTING,
+                           qc::ui::ID_SPLITTING,
+                           qc::ui::ID_CUTTING_START,
+                           qc::ui::ID_CUTTING_END,
+                           qc::ui::ID_CUT_OUT_CONTENT,
+                           qc::ui::ID_TIMELINE_SHOW_PROXY};
     for (UINT id : blocks)
         EXPECT_TRUE(Update(id).enabled) << id;
     moveMap = true;
     for (UINT id : blocks)
         EXPECT_FALSE(Update(id).enabled) << id;
     EXPECT_FALSE(Update(35534).enabled);
-    for (UINT id : {7015u, 7011u, 7025u, 34997u})
+    for (UINT id : {qc::ui::ID_TIMELINE_PREVIOUS_KEYFRAME, qc::ui::ID_TIMELINE_START_WORK_AREA,
+                    qc::ui::ID_TIMELINE_LOCK_AREA, qc::ui::ID_CURSOR_TO_END})
         EXPECT_TRUE(Update(id).enabled) << id;
 }
 

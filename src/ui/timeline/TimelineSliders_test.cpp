@@ -19,6 +19,7 @@
 #include "platform/window/core/PopupBar.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/icons/IconLoader.h"
 #include "ui/scene/SceneToolbars.h"
 #include "ui/timeline/TimeLineManager.h"
@@ -314,7 +315,7 @@ TEST_F(TimelineSlidersTest, VolumeSliderSetsTheSceneVolumeAndEndsMute) {
     qc::ui::CSceneToolBarWnd* strip = nullptr;
     for (HWND c : FindWindowData(tl->m_hWnd)->children)
         if (auto* s = dynamic_cast<qc::ui::CSceneToolBarWnd*>(Wnd::FromHandle(c));
-            s && s->GetBar() && s->GetBar()->GetBarID() == 7050)
+            s && s->GetBar() && s->GetBar()->GetBarID() == qc::ui::ID_VIEW_TIMELINE_PLAY_TOOLS)
             strip = s;
     ASSERT_NE(strip, nullptr);
     const int index = strip->GetBar()->IndexOf(slider);
