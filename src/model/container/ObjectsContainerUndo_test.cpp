@@ -697,6 +697,8 @@ TEST_F(UndoTest, RecordsShareTransitionProjectsAndNeverReleaseALiveOne) {
         EXPECT_EQ(back->GetMixSettings()->RightTransition.Get(), shared);
         deleted = 0;
     }
+    // The objects release their transitions now, while the counter they write is alive.
+    c.RemoveAll();
 }
 
 // An object that counts its copies alive.
