@@ -13,6 +13,7 @@
 #include "model/editorcontext/MediaEditAccess.h"
 #include "model/objectbase/LayerObject.h"
 #include "model/objectbase/LayersCollection.h"
+#include "model/objectbase/MixChain.h"
 
 namespace qc::editor {
 
@@ -114,22 +115,12 @@ void CEditorContext::ShowTransitionConflict(int count, const std::string& title)
 void CEditorContext::RelinkTransitions(CBaseObject* object, CObjectsContainer* container) {
     if (!object || !container || !object->GetMixSettings())
         return;
+    // As a trim on the timeline: overlaps are the mixes, a mix pulled apart is cleared, and an
+    // opening or closing transition that overlaps nothing stays, cut down to the new length.
     MixNeighbours n;
     object->FindMixNeighbours(&n);
-    const std::int64_t end = object->GetEndTime();
-    int mixOut = 0;
-    if (n.Next)
-        mixOut = int(std::clamp<std::int64_t>(end - n.Next->GetStartTime(), 0, INT32_MAX));
-    object->SetMix(std::nullopt, mixOut);
-    if (n.Next && n.Next->GetLeftMix() != mixOut)
-        n.Next->SetMix(mixOut, std::nullopt);
-    int mixIn = 0;
-    if (n.Previous)
-        mixIn = int(std::clamp<std::int64_t>(n.Previous->GetEndTime() - object->GetStartTime(), 0,
-                                             INT32_MAX));
-    object->SetMix(mixIn, std::nullopt);
-    if (n.Previous && n.Previous->GetRightMix() != mixIn)
-        n.Previous->SetMix(std::nullopt, mixIn);
+    RefitMixesToSpan(object, n.Previous ? n.Previous : n.PreviousNearest,
+                     n.Next ? n.Next : n.NextNearest, object->GetStartTime(), object->GetEndTime());
 }
 
 bool CEditorContext::BeginCut(int mode, CutPass& pass) {
@@ -307,6 +298,8 @@ void CEditorContext::CutFragment(int mode) {
                 pass.keep.push_back(clone);
                 split = true;
                 if (mixed) {
+                    // The opening stays with the first part, the closing goes to the second.
+                    HandMixesToParts(object, clone.Get());
                     RelinkTransitions(object, container);
                     RelinkTransitions(clone.Get(), container);
                 }

@@ -177,6 +177,43 @@ TEST_F(CuttingTest, RelinkTransitionsSetsBothSidesToTheOverlaps) {
     EXPECT_EQ(b->GetLeftMix(), 10);
 }
 
+// A clip's own opening and closing transitions (overlapping no neighbour) and the next clip's own
+// opening stay through a trim of the end; a range cut out of the middle leaves the opening on the
+// first part and the closing on the second.
+TEST_F(CuttingTest, TrimsKeepTheTransitionsOfTheClipsOwn) {
+    struct Row {
+        const char* name;
+        int command, cursor, s0, s1;
+        const char* mixes; // "in out" of each part, then the next clip's "in"
+    };
+    const Row rows[] = {
+        {"trim end at 60", 24610, 60, 0, 0, "25 15,15"},
+        {"cut out 50 to 60", 24604, 0, 50, 60, "25 0,0 15,15"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        for (CBaseObject* o : Top())
+            c->Remove(o);
+        CFakeMedia* m = AddMedia(10, 100);
+        CFakeMedia* next = AddMedia(130, 50, 33, LayerIdOf(m));
+        m->SetMix(25, 15);
+        m->GetMixBlock().LeftName = m->GetMixBlock().RightName = "Dissolve";
+        next->SetMix(15, 0);
+        next->GetMixBlock().LeftName = "Cross fade";
+        timeline.blocks = {m};
+        timeline.cursor = r.cursor;
+        Range(r.s0, r.s1);
+        ctx.RunCuttingCommand(r.command);
+        std::string mixes;
+        for (CBaseObject* o : OfClass(33))
+            if (o != next)
+                mixes +=
+                    std::to_string(o->GetLeftMix()) + " " + std::to_string(o->GetRightMix()) + ",";
+        EXPECT_EQ(mixes + std::to_string(next->GetLeftMix()), r.mixes);
+        EXPECT_EQ(next->GetMixBlock().LeftName, "Cross fade");
+    }
+}
+
 TEST_F(CuttingTest, CursorInsideTheCutRangeGoesToItsStart) {
     CFakeMedia* m = AddMedia(0, 100);
     timeline.blocks = {m};

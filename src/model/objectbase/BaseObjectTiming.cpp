@@ -203,15 +203,8 @@ void CBaseObject::SetDurationKeepingMixes(int wanted, bool stretchKeys) {
         limit += GetFreeTimeAfter(this, true);
     SetDuration(ClampFrame(std::min(limit, w)), stretchKeys, false, true);
 
-    const std::int64_t in =
-        nb.Previous ? std::max<std::int64_t>(nb.Previous->GetEndTime() - m_StartTime, 0) : 0;
-    const std::int64_t out =
-        nb.Next ? std::max<std::int64_t>(GetEndTime() - nb.Next->GetStartTime(), 0) : 0;
-    if (nb.Previous)
-        nb.Previous->SetMix(std::nullopt, ClampFrame(in));
-    if (nb.Next)
-        nb.Next->SetMix(ClampFrame(out), std::nullopt);
-    SetMix(ClampFrame(in), ClampFrame(out));
+    // The overlaps are the mixes; a side that overlaps nothing keeps its own transition.
+    RefitMixesToSpan(this, nb.Previous, nb.Next, m_StartTime, GetEndTime());
 }
 
 void CBaseObject::ApplyDurationToSelection(const std::vector<CBaseObject*>& selection,

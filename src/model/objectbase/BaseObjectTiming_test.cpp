@@ -184,13 +184,14 @@ TEST(ObjectTiming, DurationKeepingMixes) {
         EXPECT_EQ(a->GetDuration(), 64);
         EXPECT_EQ(a->GetRightMix(), 24);
         EXPECT_EQ(b->GetLeftMix(), 24);
-        // Shrinking keeps at least the mix-in plus a frame, and resets the overlap.
+        // Shrinking keeps at least the mix-in plus a frame and clears the mix it pulls apart;
+        // the opening transition, which overlaps nothing, is the object's own and stays.
         a->SetMix(3, std::nullopt);
         a->SetDurationKeepingMixes(1, true);
         EXPECT_EQ(a->GetDuration(), 4);
         EXPECT_EQ(a->GetRightMix(), 0);
         EXPECT_EQ(b->GetLeftMix(), 0);
-        EXPECT_EQ(a->GetLeftMix(), 0);
+        EXPECT_EQ(a->GetLeftMix(), 3);
     }
 }
 

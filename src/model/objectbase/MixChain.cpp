@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "model/objectbase/DrawableObject.h"
 #include "model/objectbase/LayerObject.h"
@@ -62,6 +63,50 @@ NeighbourMixes MixesOfNeighbours(const CBaseObject& previous, const CBaseObject&
     const MixSettings* n = next.GetMixSettings();
     return MixesFromOverlap(previous.GetRightMix(), next.GetLeftMix(), overlap,
                             !p || !n || p->RightName == n->LeftName);
+}
+
+bool RefitMixesToSpan(CBaseObject* object, CBaseObject* previous, CBaseObject* next,
+                      std::int64_t start, std::int64_t end,
+                      const std::function<void()>& beforeChange) {
+    if (!object)
+        return false;
+    int in = object->GetLeftMix(), out = object->GetRightMix();
+    std::optional<int> previousOut, nextIn;
+    if (previous) {
+        const NeighbourMixes m =
+            MixesOfNeighbours(*previous, *object, previous->GetEndTime() - start);
+        in = m.NextIn;
+        previousOut = m.PreviousOut;
+    }
+    if (next) {
+        const NeighbourMixes m = MixesOfNeighbours(*object, *next, end - next->GetStartTime());
+        out = m.PreviousOut;
+        nextIn = m.NextIn;
+    }
+    const int most = ClampFrame(std::max<std::int64_t>(0, end - start));
+    if (!(previous && previous->GetEndTime() > start))
+        in = std::min(in, most);
+    if (!(next && end > next->GetStartTime()))
+        out = std::min(out, most);
+    bool changed = false;
+    const auto set = [&](CBaseObject* o, std::optional<int> left, std::optional<int> right) {
+        if (left == o->GetLeftMix())
+            left.reset();
+        if (right == o->GetRightMix())
+            right.reset();
+        if (!left && !right)
+            return;
+        if (!changed && beforeChange)
+            beforeChange();
+        changed = true;
+        o->SetMix(left, right);
+    };
+    set(object, in, out);
+    if (previous)
+        set(previous, std::nullopt, previousOut);
+    if (next)
+        set(next, nextIn, std::nullopt);
+    return changed;
 }
 
 void HandMixesToParts(CBaseObject* left, CBaseObject* right) {
@@ -183,10 +228,14 @@ void ChangeDurationInMixChain(IObjectsContainer* /*container*/, std::vector<CBas
 
     std::int64_t d = *duration;
     if (d > p->GetDuration()) {
-        if (CBaseObject* b = chain.NextBlocking)
+        // A next object that the object does not reach (its own closing transition faces the
+        // next one's opening across a gap) stops it as the object after a chain does.
+        CBaseObject* b = chain.NextBlocking;
+        CBaseObject* a = b && b->GetStartTime() >= p->GetEndTime() ? b : chain.After;
+        if (b && b != a)
             d = std::min<std::int64_t>(d, std::int64_t(b->GetDuration()) + p->GetDuration() -
                                               b->GetRightMix() - p->GetLeftMix());
-        else if (CBaseObject* a = chain.After)
+        else if (a)
             d = std::min<std::int64_t>(d, std::int64_t(a->GetStartTime()) - p->GetStartTime());
     }
     d = std::max<std::int64_t>(d, 1);
@@ -203,10 +252,10 @@ void ChangeDurationInMixChain(IObjectsContainer* /*container*/, std::vector<CBas
         CBaseObject* next = !lastMember          ? members[i + 1]
                             : chain.NextBlocking ? chain.NextBlocking
                                                  : chain.After;
+        CBaseObject* previous = i > 0                    ? members[i - 1]
+                                : chain.PreviousBlocking ? chain.PreviousBlocking
+                                                         : chain.Before;
         if (delta < 1) {
-            CBaseObject* previous = i > 0                    ? members[i - 1]
-                                    : chain.PreviousBlocking ? chain.PreviousBlocking
-                                                             : chain.Before;
             // The object stays one frame longer than the previous object's mix-out.
             if (previous && d <= previous->GetRightMix())
                 delta = std::max(delta,
@@ -217,14 +266,9 @@ void ChangeDurationInMixChain(IObjectsContainer* /*container*/, std::vector<CBas
                 std::max<std::int64_t>(
                     next->GetEndTime() - next->GetRightMix() - 1 - x->GetEndTime(), 0));
         }
-        if (!next || (lastMember && next == chain.After)) {
-            x->SetMix(std::nullopt, 0);
-        } else {
-            x->SetMix(std::nullopt,
-                      ClampFrame(std::max<std::int64_t>(x->GetRightMix() + delta, 0)));
-            next->SetMix(ClampFrame(std::max<std::int64_t>(next->GetLeftMix() + delta, 0)),
-                         std::nullopt);
-        }
+        // An overlap with the next object is their mix; the object's own opening and closing
+        // transitions and the next object's own opening stay, fitted to the new length.
+        RefitMixesToSpan(x, previous, next, x->GetStartTime(), x->GetEndTime() + delta);
         x->SetDuration(ClampFrame(length + delta), true, false, true);
         x->UpdateCoordinateItems();
         if (!done) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +49,15 @@ NeighbourMixes MixesFromOverlap(int previousOut, int nextIn, std::int64_t overla
 // The same for two objects: their facing sides, one transition when both name the same.
 NeighbourMixes MixesOfNeighbours(const CBaseObject& previous, const CBaseObject& next,
                                  std::int64_t overlap);
+
+// Sets the mixes of an object that now spans [start, end) on its layer between the previous and
+// the next object there (either may be null) by the rule a split, a drag and a trim follow: each
+// pair of facing sides by MixesOfNeighbours, and the object's own opening and closing transitions
+// (the sides that overlap no neighbour) cut down to its new length. beforeChange runs once, before
+// the first mix changes; true when one changed.
+bool RefitMixesToSpan(CBaseObject* object, CBaseObject* previous, CBaseObject* next,
+                      std::int64_t start, std::int64_t end,
+                      const std::function<void()>& beforeChange = {});
 
 // Hands an object's mixes to the two parts it was cut into at a frame past both mixes: the left
 // part keeps the mix-in with its transition and the audio fade-in, the right part the mix-out with

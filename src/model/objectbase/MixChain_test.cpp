@@ -70,7 +70,8 @@ TEST(MixChain, NoChainWithoutLayerOrOwner) {
     EXPECT_EQ(BuildMixChain(nullptr, &chain, false), -1);
 }
 
-TEST(MixChain, LoneObjectChangesAloneAndLosesItsMixOut) {
+// A lone object's closing transition is its own: it stays, cut down to a shorter object.
+TEST(MixChain, LoneObjectChangesAloneAndKeepsItsClosingMix) {
     CTestLayerScene s;
     auto* a = s.Add(1, 0, 50, 0, 5);
     MixChain chain;
@@ -79,20 +80,28 @@ TEST(MixChain, LoneObjectChangesAloneAndLosesItsMixOut) {
     ChangeDurationInMixChain(&s.container, nullptr, &d, a);
     EXPECT_EQ(d, 60);
     EXPECT_EQ(a->GetDuration(), 60);
-    EXPECT_EQ(a->GetRightMix(), 0);
+    EXPECT_EQ(a->GetRightMix(), 5);
     // Zero is no duration.
     d = 0;
     ChangeDurationInMixChain(&s.container, nullptr, &d, a);
     EXPECT_EQ(d, 1);
     EXPECT_EQ(a->GetDuration(), 1);
+    EXPECT_EQ(a->GetRightMix(), 1);
 
-    // Growing stops at the next object's start.
-    auto* next = s.Add(2, 70, 10);
-    d = 500;
-    ChangeDurationInMixChain(&s.container, nullptr, &d, a);
-    EXPECT_EQ(d, 70);
-    EXPECT_EQ(a->GetDuration(), 70);
-    EXPECT_EQ(next->GetStartTime(), 70);
+    // Growing stops at the next object's start, with or without a closing transition facing it.
+    for (int out : {0, 1}) {
+        SCOPED_TRACE(out);
+        CTestLayerScene t;
+        auto* b = t.Add(1, 0, 1, 0, out);
+        auto* next = t.Add(2, 70, 10);
+        d = 500;
+        ChangeDurationInMixChain(&t.container, nullptr, &d, b);
+        EXPECT_EQ(d, 70);
+        EXPECT_EQ(b->GetDuration(), 70);
+        EXPECT_EQ(b->GetRightMix(), out);
+        EXPECT_EQ(next->GetStartTime(), 70);
+        EXPECT_EQ(next->GetLeftMix(), 0);
+    }
 }
 
 TEST(MixChain, ChangeDurationKeepsOverlapsConsistent) {

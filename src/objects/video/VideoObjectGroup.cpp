@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/objectbase/MixChain.h"
 #include "objects/mediaedits/MediaGroupEdits.h"
 #include "objects/video/VideoObject.h"
 
@@ -112,17 +113,23 @@ bool CVideoObject::ApplyGroupSpeed(IGridItem* item, std::int32_t reframing,
         o.InvalidateWaveforms(10);
         const int duration =
             DurationAfterSpeedChange(o.GetDuration(), oldSpeed, o.GetPlaybackSpeed());
+        // The mixes with the neighbours it overlaps go; an opening or closing transition that
+        // overlaps nothing is the clip's own and stays, cut down to the new length.
         if (o.HasMix()) {
             MixNeighbours neighbours;
-            if (o.FindMixNeighbours(&neighbours)) {
-                if (neighbours.Previous)
-                    neighbours.Previous->SetMix(std::nullopt, 0);
-                if (neighbours.Next)
-                    neighbours.Next->SetMix(0, std::nullopt);
+            o.FindMixNeighbours(&neighbours);
+            if (neighbours.Previous) {
+                neighbours.Previous->SetMix(std::nullopt, 0);
+                o.SetMix(0, std::nullopt);
             }
-            o.SetMix(0, 0);
+            if (neighbours.Next) {
+                neighbours.Next->SetMix(0, std::nullopt);
+                o.SetMix(std::nullopt, 0);
+            }
         }
         changed |= SetSpeedChangedDuration(o, duration, moved);
+        if (o.HasMix())
+            RefitMixesToSpan(&o, nullptr, nullptr, o.GetStartTime(), o.GetEndTime());
     });
     if (item)
         item->SetHighlight(false);

@@ -351,6 +351,68 @@ TEST_F(ObjectGrid, TypedTimesBecomeFrames) {
     qc::SetTimeFormatSettingReader(nullptr);
 }
 
+// A start or duration typed for a clip keeps its own opening and closing transitions and the next
+// clip's own opening (none of them overlaps a neighbour), cut down to the clip's new length.
+TEST_F(ObjectGrid, TypedTimesKeepTheTransitionsOfTheClipsOwn) {
+    struct Case {
+        const char* what;
+        bool start; // else the duration
+        const char* typed;
+        int startAfter, durationAfter;
+        const char* mixes; // "A-out B-in,B-out C-in"
+    };
+    const Case cases[] = {
+        {"a shorter duration", false, "50", 60, 50, "0 25,15 15"},
+        {"a longer one into the gap", false, "65", 60, 65, "0 25,15 15"},
+        {"shorter than its opening", false, "20", 60, 20, "0 20,15 15"},
+        {"stopped at the next clip's start", false, "80", 60, 70, "0 25,15 15"},
+        {"a later start", true, "64", 64, 60, "0 25,15 15"},
+        {"a start past the next clip stops at it", true, "125", 70, 60, "0 25,15 15"},
+    };
+    // A scene that lists its selected objects, as the editor's does.
+    struct SelectingScene : CTestContainer {
+        std::vector<CDiagramEntity*> Selected;
+        int GetSelectedCount() const override { return int(Selected.size()); }
+        CDiagramEntity* GetSelectedAt(int i) const override { return Selected[std::size_t(i)]; }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SelectingScene scene;
+        scene.Scene.Project.FrameRate = 25;
+        CLayerObject* layer = scene.AddLayer(500);
+        auto add = [&](int id, int start, int duration, int in, int out) {
+            CTestDrawable* d = MakeDrawable(id, start, duration);
+            d->SetMix(in, out);
+            scene.AddTop(d, layer);
+            d->AddRef();
+            scene.Add(d);
+            return d;
+        };
+        CTestDrawable* a = add(1, 0, 50, 0, 0);
+        CTestDrawable* b = add(2, 60, 60, 25, 15);
+        CTestDrawable* next = add(3, 130, 50, 15, 0);
+        b->GetMixBlock().LeftName = "Dissolve";
+        b->GetMixBlock().RightName = "Dissolve";
+        next->GetMixBlock().LeftName = "Cross fade";
+        b->Select(1);
+        scene.Selected = {b};
+        b->FillPropertyGrid(Context());
+        auto& items = b->GetGridItems();
+        auto edit = Edit(c.start ? items.startFrames.Get() : items.durationFrames.Get(), c.typed);
+        b->OnPropertyChanged(edit);
+        EXPECT_EQ(b->GetStartTime(), c.startAfter);
+        EXPECT_EQ(b->GetDuration(), c.durationAfter);
+        EXPECT_EQ(std::to_string(a->GetRightMix()) + " " + std::to_string(b->GetLeftMix()) + "," +
+                      std::to_string(b->GetRightMix()) + " " + std::to_string(next->GetLeftMix()),
+                  c.mixes);
+        EXPECT_EQ(b->GetMixBlock().LeftName, "Dissolve");
+        EXPECT_EQ(b->GetMixBlock().RightName, "Dissolve");
+        EXPECT_EQ(next->GetMixBlock().LeftName, "Cross fade");
+        b->ReleaseGridItems();
+        grid.ResetContent();
+    }
+}
+
 TEST_F(ObjectGrid, NoticesWithoutAnOwnerRowChangeNothing) {
     CBaseObject* o = Add(MakeObject(9001, kObjCanvas | kObjRectangle));
     o->FillPropertyGrid(Context());

@@ -537,6 +537,30 @@ TEST(VideoGroupSpeed, RemovesTheMixesWithTheNeighbours) {
     EXPECT_EQ(after->GetLeftMix(), 0);
 }
 
+// Transitions that overlap no neighbour are the clip's own and the next clip's own: a speed change
+// keeps them, cut down to the clip's new length.
+TEST(VideoGroupSpeed, KeepsTransitionsOfTheClipsOwn) {
+    struct Case {
+        int reframing, duration, in, out;
+    };
+    for (const Case& c : {Case{200, 50, 25, 15}, Case{1000, 10, 10, 10}}) {
+        SCOPED_TRACE(c.reframing);
+        qc::objtest::CTestLayerScene s;
+        s.Add(1, 0, 50);
+        auto* video = new CVideoObject();
+        video->SetObjectId(2);
+        video->SetStartAndDuration(60, 100, false);
+        video->SetMix(25, 15);
+        s.container.AddTop(video, s.layer);
+        auto* after = s.Add(3, 170, 50, 15, 0);
+        video->ApplyGroupSpeed(nullptr, c.reframing, qc::MakeTimeCodeFormatForRate(25), nullptr);
+        EXPECT_EQ(video->GetDuration(), c.duration);
+        EXPECT_EQ(video->GetLeftMix(), c.in);
+        EXPECT_EQ(video->GetRightMix(), c.out);
+        EXPECT_EQ(after->GetLeftMix(), 15);
+    }
+}
+
 TEST_F(VideoGrid, WaveformListsSynchFromAMemberAndRefreshKeepsTheRows) {
     CVideoObject* a = AddVideo(1920, 1080, 7);
     CVideoObject* b = AddVideo(1920, 1080, 7);

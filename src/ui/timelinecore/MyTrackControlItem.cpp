@@ -571,29 +571,16 @@ void CMyTrackControlItem::PlaceOwn(CMyTrackBlock* clip, int dragMode, bool colli
         PlaceMovedChain(clip, list, collision);
 }
 
-namespace {
-
-// A resized clip's own opening and closing mixes (the sides that overlap no neighbour) cut down to
-// its new length; true when one changed.
-bool FitOwnMixes(CBaseObject* object, std::int64_t length, bool inOverlaps, bool outOverlaps) {
-    const int most = ClampInt(std::max<std::int64_t>(0, length));
-    const bool in = !inOverlaps && object->GetLeftMix() > most;
-    const bool out = !outOverlaps && object->GetRightMix() > most;
-    if (in || out)
-        SetMixDurations(object, in ? std::optional(most) : std::nullopt,
-                        out ? std::optional(most) : std::nullopt);
-    return in || out;
-}
-
-} // namespace
-
 void CMyTrackControlItem::PlaceResized(CMyTrackBlock* clip, int dragMode, bool alt) {
     CBaseObject* object = clip->LinkedObject.Get();
     MixNeighbours n;
     if (!object || !object->GetOwnerList() || !object->FindMixNeighbours(&n)) {
         wk::TrackItem::AdjustBlockPosition(clip, dragMode);
-        if (object && FitOwnMixes(object, clip->GetLength(), false, false) && GetModel())
-            GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
+        if (object)
+            RefitMixesToSpan(object, nullptr, nullptr, 0, clip->GetLength(), [&] {
+                if (GetModel())
+                    GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
+            });
         return;
     }
     const int maxMix = GetMaxMixDuration();
@@ -621,32 +608,11 @@ void CMyTrackControlItem::PlaceResized(CMyTrackBlock* clip, int dragMode, bool a
     }
     // As in a split: overlaps become mixes, two sides of one mix pulled apart are cleared, and a
     // side mixed with nothing (the clip's own opening or closing transition, or a neighbour's)
-    // keeps its length.
-    bool notified = false;
-    auto changed = [&] {
-        if (!notified && GetModel())
+    // keeps its length, cut down to the clip's.
+    RefitMixesToSpan(object, p, next, f, g, [&] {
+        if (GetModel())
             GetModel()->Notify(wk::TRVN_BLOCKCHANGED, clip);
-        notified = true;
-    };
-    if (p) {
-        const NeighbourMixes m = MixesOfNeighbours(*p, *object, ObjectEnd(p) - f);
-        if (m.NextIn != object->GetLeftMix() || m.PreviousOut != p->GetRightMix()) {
-            changed();
-            SetMixDurations(object, m.NextIn, std::nullopt);
-            SetMixDurations(p, std::nullopt, m.PreviousOut);
-        }
-    }
-    if (next) {
-        const NeighbourMixes m = MixesOfNeighbours(*object, *next, g - next->GetStartTime());
-        if (m.PreviousOut != object->GetRightMix() || m.NextIn != next->GetLeftMix()) {
-            changed();
-            SetMixDurations(object, std::nullopt, m.PreviousOut);
-            SetMixDurations(next, m.NextIn, std::nullopt);
-        }
-    }
-    if (FitOwnMixes(object, g - f, p && ObjectEnd(p) > f,
-                    next && g > std::int64_t(next->GetStartTime())))
-        changed();
+    });
     if (f != clip->GetDrawnPosition())
         MoveBlock(clip, f);
     if (g - f != clip->GetLength())
