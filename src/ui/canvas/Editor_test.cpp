@@ -15,6 +15,7 @@
 #include "objects/shapes/FreeShapeObject.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 namespace {
@@ -664,10 +665,12 @@ TEST_F(SceneEditorFixture, ObjectsReachTheirCanvasAndItsEditorFrame) {
 TEST_F(SceneEditorFixture, CommandsWithoutContextOrContainerDoNothing) {
     CEditor bare;
     ASSERT_TRUE(bare.Create(WS_CHILD, RECT{0, 0, 100, 100}, &parent));
-    for (UINT id : {22073u, 22062u, 22065u, 22066u, 22078u, 24602u, 22106u})
+    for (UINT id :
+         {ID_LAYOUT_LEFT_ALIGN, ID_STANDARD_CUT, ID_STANDARD_DELETE, ID_STANDARD_SELECTALL,
+          ID_LAYOUT_UP, ID_DUPLICATE, ID_LAYOUT_MAKE_SAME_POS_SIZE})
         EXPECT_TRUE(bare.RunCommand(id));
     CmdUIState ui;
-    ui.m_nID = 24602;
+    ui.m_nID = ID_DUPLICATE;
     bare.UpdateCommand(&ui, true);
     EXPECT_FALSE(ui.enabled);
     bare.DestroyWindow();

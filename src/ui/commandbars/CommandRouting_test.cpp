@@ -4,19 +4,35 @@
 
 #include <gtest/gtest.h>
 
+#include "ui/commands/CommandIds.h"
+
 namespace qc::ui {
 namespace {
 
 TEST(CommandRouting, CommandsGoToTheFirstMatchingRange) {
     using T = CommandTarget;
     const std::pair<UINT, T> rows[] = {
-        {22062, T::CanvasCut},      {22063, T::CanvasCopy},    {22065, T::CanvasDelete},
-        {22064, T::None},           {24604, T::CutObjects},    {24609, T::CutObjects},
-        {24611, T::CutObjects},     {24608, T::None},          {35704, T::ConvertObjects},
-        {35707, T::ConvertObjects}, {22019, T::ExportProject}, {25036, T::ConverterExport},
-        {34829, T::Close},          {22452, T::MulticamMode},  {22454, T::MulticamMode},
-        {22480, T::MulticamAngle},  {22081, T::SceneArrange},  {25166, T::ConverterDevice},
-        {35700, T::MulticamPane},   {35703, T::None},          {24605, T::SplitObjects},
+        {ID_STANDARD_CUT, T::CanvasCut},
+        {ID_STANDARD_COPY, T::CanvasCopy},
+        {ID_STANDARD_DELETE, T::CanvasDelete},
+        {ID_STANDARD_PASTE, T::None},
+        {ID_CUTTING, T::CutObjects},
+        {ID_CUTTING_START, T::CutObjects},
+        {ID_CUT_OUT_CONTENT, T::CutObjects},
+        {ID_MORETOOLS, T::None},
+        {ID_TEXT_2SHAPE, T::ConvertObjects},
+        {ID_TEXT_2TEXT, T::ConvertObjects},
+        {ID_PROJECT_BUILDPROJECT, T::ExportProject},
+        {ID_INFORMATION_CONVERT, T::ConverterExport},
+        {ID_TRAY_EXIT, T::Close},
+        {ID_MULTICAM_SPLIT_VIDEOAUDIO, T::MulticamMode},
+        {ID_MULTICAM_SPLIT_AUDIO, T::MulticamMode},
+        {ID_MULTICAM_ANGLE_LAST, T::MulticamAngle},
+        {ID_LAYOUT_BOTTOM, T::SceneArrange},
+        {ID_EXPORT_FOR_ANDROID, T::ConverterDevice},
+        {ID_MULTICAM_SHOW_WAVEFORM, T::MulticamPane},
+        {ID_THUMBNAILS_DURATION2, T::None},
+        {ID_SPLITTING, T::SplitObjects},
     };
     for (auto [id, target] : rows)
         EXPECT_EQ(RouteCommand(id), target) << id;
@@ -28,13 +44,18 @@ TEST(CommandRouting, HandedOnCommandsAreRowsOfTheMainWindow) {
     std::vector<UINT> forwarded;
     const CommandRegistry rows = HandedOnCommands([&](UINT id) { forwarded.push_back(id); });
     for (UINT id :
-         {22062u, 22082u, 24604u, 35704u, 22460u, 22480u, 25036u, 35700u, 24608u, 22107u, 35696u})
+         {ID_STANDARD_CUT, ID_PROPERTIES, ID_CUTTING, ID_TEXT_2SHAPE, ID_MULTICAM_ANGLE_FIRST,
+          ID_MULTICAM_ANGLE_LAST, ID_INFORMATION_CONVERT, ID_MULTICAM_SHOW_WAVEFORM, ID_MORETOOLS,
+          ID_PASTE_TO_POSITION, ID_SET_TIMELINE_COLOR})
         EXPECT_TRUE(rows.Run(id, CommandWindow::Main)) << id;
-    EXPECT_EQ(forwarded, (std::vector<UINT>{22062, 22082, 24604, 35704, 22460, 22480, 25036, 35700,
-                                            24608, 22107, 35696}));
-    for (UINT id : {34829u, 35703u, 22064u, 22061u})
+    EXPECT_EQ(forwarded,
+              (std::vector<UINT>{ID_STANDARD_CUT, ID_PROPERTIES, ID_CUTTING, ID_TEXT_2SHAPE,
+                                 ID_MULTICAM_ANGLE_FIRST, ID_MULTICAM_ANGLE_LAST,
+                                 ID_INFORMATION_CONVERT, ID_MULTICAM_SHOW_WAVEFORM, ID_MORETOOLS,
+                                 ID_PASTE_TO_POSITION, ID_SET_TIMELINE_COLOR}));
+    for (UINT id : {ID_TRAY_EXIT, ID_THUMBNAILS_DURATION2, ID_STANDARD_PASTE, ID_STANDARD_REDO})
         EXPECT_EQ(rows.Find(id, CommandWindow::Main), nullptr) << id;
-    EXPECT_EQ(rows.Find(22062, CommandWindow::Canvas), nullptr);
+    EXPECT_EQ(rows.Find(ID_STANDARD_CUT, CommandWindow::Canvas), nullptr);
 }
 
 TEST(CommandRouting, CharacterKeysStayInBarEditBoxesFunctionKeysDoNot) {

@@ -9,6 +9,7 @@
 #include "effects/light/LightRegistration.h"
 #include "effects/transparency/TransparencyRegistration.h"
 #include "model/objectbase/ObjectFactory.h"
+#include "ui/commands/CommandIds.h"
 
 namespace qc::ui {
 namespace {
@@ -30,7 +31,7 @@ TEST(ObjectEditorEffects, TableRangesAndTiming) {
     // "Lens flare" has a row but no handled range: it adds nothing.
     EXPECT_TRUE(FindEffectCommand(35400));
     EXPECT_FALSE(IsHandledEffectCommand(35400));
-    for (unsigned c = 35091; c <= 35102; ++c)
+    for (unsigned c = ID_CHESS; c <= ID_PAINT_BRUSH; ++c)
         EXPECT_TRUE(IsDisabledEffectCommand(c)) << c;
     EXPECT_FALSE(IsDisabledEffectCommand(35025));
 

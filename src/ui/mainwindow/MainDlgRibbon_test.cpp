@@ -299,7 +299,7 @@ TEST_F(MainRibbonTest, KeyboardFilterKeepsLettersInEditBoxes) {
         const BOOL taken = d->PreTranslateMessage(&m);
         harness.Pump();
         EXPECT_EQ(taken != FALSE, r.fired != 0);
-        if (r.fired == 22066) {
+        if (r.fired == ID_STANDARD_SELECTALL) {
             EXPECT_TRUE(forwarded.empty()); // "Select all" is not handed on
         }
     }

@@ -28,6 +28,7 @@
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
 #include "storage/keyed/StorageReader.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/mainwindow/MoveMapProject.h"
 #include "ui/mainwindow/QuillcutMainDlg.h"
 #include "ui/taskmessage/TaskMessage.h"
@@ -955,7 +956,8 @@ TEST_F(ProjectFilesTest, IdlePassReleasesRedrawsAndHandsOn) {
     EXPECT_EQ(std::count(shell->calls.begin(), shell->calls.end(), "Multicam"), 1);
     EXPECT_EQ(std::count(shell->calls.begin(), shell->calls.end(), "Timeline"), 0);
     // Commands only handed on reach the editor's windows through the shell.
-    for (UINT id : {22060u, 24602u, 35025u, 22154u, 22286u})
+    for (UINT id :
+         {ID_STANDARD_UNDO, ID_DUPLICATE, ID_FADE_IN, ID_TOOLS_LINE_CREATE, ID_IMPORT_LUTS})
         dialog->SendMessage(wk::WM_COMMAND, id, 0);
     for (const char* call :
          {"HandOver 22060", "HandOver 24602", "HandOver 35025", "HandOver 22154", "HandOver 22286"})

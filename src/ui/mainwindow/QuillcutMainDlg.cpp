@@ -1,6 +1,7 @@
 #include "ui/mainwindow/QuillcutMainDlg.h"
 
 #include "model/editorcontext/EditorTracking.h"
+#include "ui/converter/ConverterIds.h"
 #include "ui/converter/EditorPanel.h"
 #include "ui/mainwindow/MainWindowAutomation.h"
 
@@ -1350,7 +1351,7 @@ BOOL CQuillcutMainDlg::OnCmdMsg(UINT id, int code, wk::MsgCall* call) {
                                               ID_PAUSE_CONVERSION,  ID_INFORMATION_PAUSECONVERT,
                                               ID_PREVIEW_WHEN_DONE, ID_SHUTDOWN_WHEN_DONE};
         // The progress labels and bars (21010-21024) keep showing the run.
-        const bool progress = id >= 21010 && id <= 21024;
+        const bool progress = id >= ID_AVG_SPEED && id <= converterids::kRemainingLabel;
         if (!progress &&
             std::find(std::begin(kDuringRun), std::end(kDuringRun), id) == std::end(kDuringRun)) {
             if (code == wk::CN_UPDATE_COMMAND_UI && call && call->cmdUI) {

@@ -8,6 +8,7 @@
 #include "base/objectkinds/ObjectKinds.h"
 #include "base/resources/ResourceStore.h"
 #include "platform/window/core/Menu.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/ribbon/ColorGalleries.h"
 #include "ui/ribbon/RibbonLayout.h"
 #include "ui/uihelpers/MenuResource.h"
@@ -278,7 +279,7 @@ TEST(RibbonGalleries, SlidersAndIdsMadeByTheHook) {
     std::vector<UINT> offered;
     f.in.paneHook = [&offered](wk::CreateControlRequest& r) {
         offered.push_back(r.id);
-        return r.id == 35703;
+        return r.id == ID_THUMBNAILS_DURATION2;
     };
     RibbonGalleries withPane;
     withPane.Create(f.bars, f.in);
@@ -450,21 +451,21 @@ TEST(RibbonGalleries, ObjectAndEffectMenus) {
         if (c.GetType() == wk::ControlPopup)
             popups[c.GetCaption()] = c.GetID();
     });
-    EXPECT_EQ(popups["Line"], 22179u);
-    EXPECT_EQ(popups["Free shape"], 22177u);
-    EXPECT_EQ(popups["Text"], 22168u);
-    EXPECT_EQ(popups["Chart"], 22165u);
-    EXPECT_EQ(popups["Audio visualization"], 22174u);
-    EXPECT_EQ(popups["Movement"], 22175u);
-    EXPECT_EQ(popups["Telemetry"], 22481u);
+    EXPECT_EQ(popups["Line"], ID_TOOLS_POPUP_LINE_CREATE);
+    EXPECT_EQ(popups["Free shape"], ID_TOOLS_POPUP_FREESHAPE_CREATE);
+    EXPECT_EQ(popups["Text"], ID_TOOLS_POPUP_TEXT_CREATE);
+    EXPECT_EQ(popups["Chart"], ID_TOOLS_POPUP_CHART_CREATE);
+    EXPECT_EQ(popups["Audio visualization"], ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE);
+    EXPECT_EQ(popups["Movement"], ID_TOOLS_POPUP_MOVE_CREATE);
+    EXPECT_EQ(popups["Telemetry"], ID_GPX_POPUP);
     EXPECT_EQ(popups["From gallery"], UINT(-1)); // not one of the named sub-menus
-    wk::BarControl* line = add->GetCommandBar()->FindControl(22179);
+    wk::BarControl* line = add->GetCommandBar()->FindControl(ID_TOOLS_POPUP_LINE_CREATE);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->GetCommandBar()->GetControl(0)->GetID(), 22154u);
     // The gallery entries became galleries.
     EXPECT_NE(wk::AsGallery(add->GetCommandBar()->FindControl(22257)), nullptr);
     EXPECT_NE(wk::AsGallery(add->GetCommandBar()->FindControl(22258)), nullptr);
-    wk::BarControl* video = f.Find(22071);
+    wk::BarControl* video = f.Find(ID_EDITOR_VIDEOEFFETCS);
     ASSERT_TRUE(video && video->GetCommandBar());
     EXPECT_NE(wk::AsGallery(video->GetCommandBar()->FindControl(22260)), nullptr);
 
@@ -475,7 +476,7 @@ TEST(RibbonGalleries, ObjectAndEffectMenus) {
     // The effect menus load with their effect commands (that each adds a registered effect of the
     // menu's kind is checked beside the registrations, in ProgramKindTable_test).
     int effects = 0;
-    for (UINT menuId : {22071u, 22072u}) {
+    for (UINT menuId : {ID_EDITOR_VIDEOEFFETCS, ID_EDITOR_AUDIOEFFETCS}) {
         auto menu = LoadMenuResource(menuId);
         ASSERT_TRUE(menu) << menuId;
         std::function<void(const wk::Menu&)> walk = [&](const wk::Menu& m) {
@@ -486,7 +487,8 @@ TEST(RibbonGalleries, ObjectAndEffectMenus) {
                 }
                 const UINT id = m.GetMenuItemID(i);
                 // The gallery and the normalising dialog are no effects.
-                if (id == 0 || id == 0xFFFFFFFF || id == 22260 || id == 35504)
+                if (id == 0 || id == 0xFFFFFFFF || id == ID_QUICKSTYLES_TOOL ||
+                    id == ID_STANDARD_GAIN_NORMALIZEAUDIO)
                     continue;
                 ++effects;
             }
@@ -495,7 +497,9 @@ TEST(RibbonGalleries, ObjectAndEffectMenus) {
     }
     EXPECT_GT(effects, 120);
     // The sub-menu resources carry the same entries as the sub-menus of "Add object".
-    for (UINT id : {22165u, 22168u, 22174u, 22175u, 22177u, 22179u, 22481u}) {
+    for (UINT id : {ID_TOOLS_POPUP_CHART_CREATE, ID_TOOLS_POPUP_TEXT_CREATE,
+                    ID_TOOLS_POPUP_AUDIOVISUALIZATION_CREATE, ID_TOOLS_POPUP_MOVE_CREATE,
+                    ID_TOOLS_POPUP_FREESHAPE_CREATE, ID_TOOLS_POPUP_LINE_CREATE, ID_GPX_POPUP}) {
         auto menu = LoadMenuResource(id);
         ASSERT_TRUE(menu && menu->GetSubMenu(0)) << id;
         const wk::BarControl* sub = add->GetCommandBar()->FindControl(id);

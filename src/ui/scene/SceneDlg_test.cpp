@@ -307,8 +307,8 @@ TEST_F(SceneFixture, CanvasSitsInItsViewWithTheViewsScrollBars) {
 
 TEST_F(SceneFixture, ShapeGalleriesTakeTheMainWindowsSets) {
     CommandBars bars(&parent);
-    GalleryItems curves(22257), shapes(22258);
-    const auto sets = [&](UINT id) { return id == 22257 ? &curves : &shapes; };
+    GalleryItems curves(ID_CURVE_LINES), shapes(ID_FREE_SHAPES);
+    const auto sets = [&](UINT id) { return id == ID_CURVE_LINES ? &curves : &shapes; };
     std::function<GalleryItems*(UINT)> given;
     bars.SetCreateControlHook(
         [&](CreateControlRequest& request) { ShapeSceneToolbarControl(request, given); });

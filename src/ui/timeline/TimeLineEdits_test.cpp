@@ -21,6 +21,7 @@
 #include "platform/window/core/ModalAnswers.h"
 #include "platform/window/headless/Harness.h"
 #include "settings/params/AppParams.h"
+#include "ui/commands/CommandIds.h"
 #include "ui/dialogs/MarkerSettingsDlg.h"
 #include "ui/dialogs/OrderSettings.h"
 #include "ui/timeline/MyTrackHeader.h"
@@ -838,7 +839,10 @@ TEST_F(TimeLineEditsTest, ObjectCommandsArePassedOn) {
     auto* saved = ctx.Operations;
     ctx.Operations = &ops;
     Select({"B"});
-    for (UINT id : {35025u, 35505u, 35085u, 22024u, 22025u, 22001u, 22109u, 22061u, 22064u, 26228u})
+    for (UINT id :
+         {qc::ui::ID_FADE_IN, qc::ui::ID_CHANNEL_REMAPPING, 35085u, qc::ui::ID_PREVIEW_OBJECTS,
+          qc::ui::ID_PREVIEW_IN_SOURCES, qc::ui::ID_ADD_LAYER, qc::ui::ID_LAYOUT_MAKE_SAME_HEIGHT,
+          qc::ui::ID_STANDARD_REDO, qc::ui::ID_STANDARD_PASTE, qc::ui::ID_SET_HEIGHT_BY_ASPECT})
         tl->SendMessage(WM_COMMAND, id, 0);
     ctx.Operations = saved;
     EXPECT_EQ(ops.calls,
