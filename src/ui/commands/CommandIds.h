@@ -134,7 +134,9 @@ inline constexpr UINT ID_SCENE_PACKASSCENE = 22040; // Pack scene...
 inline constexpr UINT ID_PROJECT_CLOUD_OPENPROJECT = 22041; // Open from cloud
 inline constexpr UINT ID_PROJECT_CLOUD_SAVEPROJECT = 22042; // Save to cloud
 inline constexpr UINT ID_PROJECT_CLOUD_SAVEASPROJECT = 22043; // Save as to cloud...
+inline constexpr UINT ID_PROJECT_CLOUD_PACKPROJECT = 22044; // Pack to cloud...
 inline constexpr UINT ID_LOGOUT = 22045;
+inline constexpr UINT ID_PROJECT_CLOUD_POPUP = 22046; // Cloud
 
 // Editing, layout, paper and panes.
 inline constexpr UINT ID_STANDARD_UNDO = 22060;
@@ -277,6 +279,7 @@ inline constexpr UINT ID_MINIMIZE_RIBBON = 22310;
 inline constexpr UINT ID_EXPAND_RIBBON = 22311;
 inline constexpr UINT ID_TRACKING_ADDMOVEMAPKEYFRAME = 22312; // Add keyframe
 inline constexpr UINT ID_TRACKING_STARTMOVEANALIZING = 22313; // Start analysis
+inline constexpr UINT ID_TRACKING_STOPMOVEANALIZING = 22315; // Stop analysis
 inline constexpr UINT ID_TRACKING_APPLYMOVEMAP = 22317; // Apply editing
 inline constexpr UINT ID_TRACKING_GROUP = 22319;
 inline constexpr UINT ID_TOOL_FLIPH = 22337; // Horizontal flip
@@ -406,6 +409,7 @@ inline constexpr UINT ID_EXPORT_TO_VIMEO = 25125;
 inline constexpr UINT ID_EXPORT_TO_MXF = 25126;
 inline constexpr UINT ID_EXPORT_TO_MTS = 25127;
 inline constexpr UINT ID_EXPORT_FOR_PC = 25150;
+inline constexpr UINT ID_EXPORT_FOR_WEB = 25165;
 inline constexpr UINT ID_EXPORT_FOR_ANDROID = 25166;
 
 // Blending, masking and size.

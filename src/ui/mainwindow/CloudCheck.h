@@ -13,9 +13,12 @@
 namespace qc::ui {
 
 // The cloud commands, in the order they are listed.
-constexpr unsigned kCloudCommands[] = {
-    ID_PROJECT_CLOUD_OPENPROJECT,   22044,     ID_PROJECT_CLOUD_SAVEPROJECT,
-    ID_PROJECT_CLOUD_SAVEASPROJECT, ID_LOGOUT, 22046};
+constexpr unsigned kCloudCommands[] = {ID_PROJECT_CLOUD_OPENPROJECT,
+                                       ID_PROJECT_CLOUD_PACKPROJECT,
+                                       ID_PROJECT_CLOUD_SAVEPROJECT,
+                                       ID_PROJECT_CLOUD_SAVEASPROJECT,
+                                       ID_LOGOUT,
+                                       ID_PROJECT_CLOUD_POPUP};
 bool IsCloudCommand(unsigned id);
 
 // The reply body of a GET as text, or nothing (no connection, an error status, a time-out).

@@ -26,21 +26,23 @@ bool IsMoveMapBlocked(unsigned id) {
 
 CommandState ProjectCommandState(unsigned id, const MainCommandConditions& c) {
     CommandState s;
-    if (id == 22045 || id == 22046) {
+    if (id == ID_LOGOUT || id == ID_PROJECT_CLOUD_POPUP) {
         s.enabled = true;
     } else if (c.exportMode || c.tracking) {
         return s;
-    } else if (id == 22022) {
+    } else if (id == ID_PLAY_SCENE) {
         s.enabled = c.playerOutput && c.currentProject && c.scenes >= 1 && c.taskFlags == 0 &&
                     !c.exportTabSelected;
     } else if (c.playing || (c.moveMap && IsMoveMapBlocked(id))) {
         s.enabled = false;
-    } else if (id == 22008 || (id >= 22014 && id <= 22021) || (id >= 22023 && id <= 22026) ||
-               (id >= 22042 && id <= 22044)) {
+    } else if (id == ID_SCENE_EXPORT_SCENE ||
+               (id >= ID_CLOSE_PROJECT && id <= ID_PROJECT_TRANSFERPROJECT) ||
+               (id >= ID_PROJECT_PREVIEWPROJECT && id <= ID_RESOURCES_WINDOW) ||
+               (id >= ID_PROJECT_CLOUD_SAVEPROJECT && id <= ID_PROJECT_CLOUD_PACKPROJECT)) {
         if (!c.currentProject) {
             s.enabled = false;
         } else {
-            const int n = id == 22023 ? c.enabledScenes : c.scenes;
+            const int n = id == ID_PROJECT_PREVIEWPROJECT ? c.enabledScenes : c.scenes;
             switch (id) {
             case ID_PROJECT_SAVEPROJECT:
             case ID_PROJECT_CLOUD_SAVEPROJECT:
@@ -68,7 +70,7 @@ CommandState ProjectCommandState(unsigned id, const MainCommandConditions& c) {
             }
         }
     } else {
-        s.enabled = !(id == 22284 && c.userStylesOpen);
+        s.enabled = !(id == ID_PROJECT_EDIT_USERSTYLES_TEMPLATES && c.userStylesOpen);
     }
     // The cloud commands stay hidden until the cloud check reveals them.
     if (c.hideCloud && IsCloudCommand(id)) {
@@ -101,12 +103,12 @@ CommandState SceneCommandState(unsigned id, const MainCommandConditions& c) {
 }
 
 CommandState GeneralCommandState(unsigned id, const MainCommandConditions& c) {
-    if (id == 24546) {
+    if (id == ID_DOWNLOADER_WINDOW) {
         CommandState s;
         s.visible = false;
         return s;
     }
-    if (id == 22359)
+    if (id == ID_PANE_LAYOUT_SAVE_AS)
         return Enabled(c.projectOpen && !(c.moveMap || c.tracking || c.taskRunning || c.playing));
     if (c.moveMap && IsMoveMapBlocked(id))
         return Enabled(false);
@@ -116,7 +118,7 @@ CommandState GeneralCommandState(unsigned id, const MainCommandConditions& c) {
 CommandState RecentFileState(unsigned id, const MainCommandConditions& c) {
     if (c.busy())
         return Enabled(false);
-    if (id == 34772)
+    if (id == ID_RECENT_DOCUMENTS)
         return Enabled(true);
     return Enabled(!c.moveMap);
 }
@@ -125,8 +127,8 @@ CommandState TrackingCommandState(unsigned id, const MainCommandConditions& c, i
     if (c.exportMode || c.playing || !c.moveMap)
         return Enabled(false);
     if (running == 0)
-        return Enabled(id != 22315);
-    return Enabled(id == 22315 || int(id) == running);
+        return Enabled(id != ID_TRACKING_STOPMOVEANALIZING);
+    return Enabled(id == ID_TRACKING_STOPMOVEANALIZING || int(id) == running);
 }
 
 CameraButtonState MulticamCameraState(int index, int cameras, bool sceneOpen, int lastChosen) {

@@ -113,9 +113,10 @@ void CQuillcutMainDlg::OnUpdateTrackingCommands(wk::CmdUI* ui) {
     Apply(ui, TrackingCommandState(ui->m_nID, c, running));
     // The command that started the run reads "Stop analysis" while it runs.
     const UINT id = ui->m_nID;
-    if (id == 22313 || id == 22315 || id == ID_TRACKING_FORWARDTRACK ||
-        id == ID_TRACKING_BACKWARDTRACK) {
-        const std::string texts = LoadText(running == int(id) ? 22315 : id, "");
+    if (id == ID_TRACKING_STARTMOVEANALIZING || id == ID_TRACKING_STOPMOVEANALIZING ||
+        id == ID_TRACKING_FORWARDTRACK || id == ID_TRACKING_BACKWARDTRACK) {
+        const std::string texts =
+            LoadText(running == int(id) ? ID_TRACKING_STOPMOVEANALIZING : id, "");
         const std::size_t nl = texts.find('\n');
         const std::string caption = nl == std::string::npos ? texts : texts.substr(nl + 1);
         if (!caption.empty())
@@ -137,10 +138,11 @@ void CQuillcutMainDlg::OnUpdateSceneToolCommands(wk::CmdUI* ui) {
     }
     if (light)
         scene->OnUpdateChartCommand(ui);
-    else if (id == ID_ZOOM_LEVELS || id == 22112 || id == ID_ZOOM_TO_SCREEN)
+    else if (id == ID_ZOOM_LEVELS || id == ID_ZOOM_SLIDER || id == ID_ZOOM_TO_SCREEN)
         scene->OnUpdateZoomCommand(ui);
-    else if (id == ID_CURVE_LINES || id == ID_FREE_SHAPES || (id >= 22148 && id <= 22181) ||
-             (id >= 22481 && id <= 22483))
+    else if (id == ID_CURVE_LINES || id == ID_FREE_SHAPES ||
+             (id >= ID_INSERT_TEMPLATE && id <= ID_FREESHAPE_INSERTSERVICEPOINT) ||
+             (id >= ID_GPX_POPUP && id <= ID_TELEMETRY_OBJECT_CREATE))
         scene->OnUpdateObjectTools(ui);
     else
         scene->OnUpdateObjectCommand(ui);

@@ -425,7 +425,8 @@ TEST(RibbonGalleries, PresetAndDeviceTexts) {
     // A device without text gets no item.
     Fixture g;
     g.in.text = [](unsigned id) {
-        return id == 25165 ? std::string() : resources::ResourceStore::Program().LoadString(id);
+        return id == ID_EXPORT_FOR_WEB ? std::string()
+                                       : resources::ResourceStore::Program().LoadString(id);
     };
     g.Build();
     EXPECT_EQ(g.galleries.Set(36)->FindItem(25165), -1);
