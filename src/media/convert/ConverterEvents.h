@@ -114,6 +114,8 @@ public:
     }
     virtual HRESULT OnBeforeCloseOutput(StopFlag& stop) { return Nothing(stop); }
     virtual HRESULT OnOutputClosed(StopFlag& stop) { return Nothing(stop); }
+    // Between those two: the share of the output's finishing done (0..100), as the writer tells it.
+    virtual void OnCloseProgress(std::int32_t percent) { (void)percent; }
     // Not called by the driver.
     virtual HRESULT GetOutputProfile(std::int32_t& formatId, media::Ref<media::Object>& profile) {
         (void)formatId, (void)profile;

@@ -471,10 +471,14 @@ HRESULT CFormatsConverterEx::CloseOutput() {
     // A file that did not reach its end (the run stopped, the item failed, the disk filled) is
     // dropped: the file of its name stays as it was.
     const bool complete = (!Stopped() || m_RunSettings.liveSource) && !m_FileFailed;
+    if (complete && m_pOwner)
+        m_Writer->SetCloseProgress(
+            [owner = m_pOwner](std::int32_t percent) { owner->OnCloseProgress(percent); });
     HRESULT r = Guarded([&] {
         return m_Writer->Command(complete ? media::kFileCommandClose : media::kFileCommandDiscard,
                                  nullptr, nullptr);
     });
+    m_Writer->SetCloseProgress(nullptr);
     m_FileFailed = false;
     if (m_pOwner)
         m_pOwner->OnOutputClosed(m_Stop);

@@ -69,6 +69,10 @@ public:
         }
         return CProjectExport::OnBeforeCloseOutput(stop);
     }
+    void OnCloseProgress(std::int32_t percent) override {
+        if (m_Owner.m_Events.finishingProgress)
+            m_Owner.m_Events.finishingProgress(percent);
+    }
     HRESULT QueryCancel(StopFlag& stop) override {
         const HRESULT hr = CProjectExport::QueryCancel(stop);
         NoteCurrent();

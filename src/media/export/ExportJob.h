@@ -90,6 +90,8 @@ struct ExportJobEvents {
     // Around the finishing of each output (the writer closing it): begin with its path, then end.
     std::function<void(const std::string& path)> finishingBegins;
     std::function<void()> finishingEnds;
+    // Between them: the share of the finishing done (0..100), from the bytes the writer moves.
+    std::function<void(std::int32_t percent)> finishingProgress;
     // Held while converting (the machine kept awake); the function returned lets go.
     std::function<std::function<void()>()> holdAwake;
 };

@@ -434,25 +434,12 @@ exporting::ExportJobEvents CMainDlg::MakeRunEvents() {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
     };
     // MP4 and DVD outputs take a while to finish (the index moves to the front, the disc's files
-    // are laid out): the finishing window names the output meanwhile.
+    // are laid out): the finishing window names the output and shows how far it is.
     const int outputType = m_pProfileManager ? m_pProfileManager->GetOutputFormat() : 0;
-    if (outputType == kOutputFormatMP4 || outputType == profiles::kOutputFormatDVD) {
-        events.finishingBegins = [this](const std::string& path) {
-            if (!m_pFileOpen)
-                m_pFileOpen = std::make_unique<COnFileOpen>(this);
-            m_pFileOpen->SetMode(COnFileOpen::Finalizing);
-            m_pFileOpen->SetFileName(path);
-            std::int16_t answer = 0;
-            m_pFileOpen->OnProgress(0, &answer);
-            if (m_pFileOpen->IsShown())
-                ++m_nFinishingWindows;
-            wk::PumpMessages(0);
-        };
-        events.finishingEnds = [this] {
-            if (m_pFileOpen)
-                m_pFileOpen->Finish();
-        };
-    }
+    if (outputType == kOutputFormatMP4 || outputType == profiles::kOutputFormatDVD)
+        AttachFinishingWindow(
+            events, this, m_pFileOpen, [this] { ++m_nFinishingWindows; },
+            [this] { m_bAbortConversion.exchange(1); });
     return events;
 }
 

@@ -152,19 +152,26 @@ TEST_F(ExportRunTest, RunsTheCheckedRowsAndReportsProgress) {
         ++asked;
         return exporting::OverwriteAnswer::Yes;
     };
-    // Each output's finishing is announced with its path, then its end, before the next.
+    // Each output's finishing is announced with its path, then its progress up to 100 %, then
+    // its end, before the next.
     std::vector<std::string> finishing;
+    std::vector<std::int32_t> percents;
     events.finishingBegins = [&](const std::string& path) { finishing.push_back(path); };
-    events.finishingEnds = [&] { finishing.push_back("end"); };
+    events.finishingProgress = [&](std::int32_t p) { percents.push_back(p); };
+    events.finishingEnds = [&] {
+        finishing.push_back("end " + std::to_string(percents.empty() ? -1 : percents.back()));
+        percents.clear();
+    };
     ASSERT_EQ(run.Run(true, events), S_OK);
     EXPECT_EQ(run.State().written.size(), 2u);
     EXPECT_EQ(asked, 1);
     ASSERT_EQ(finishing.size(), 4u);
     EXPECT_EQ(finishing[0], run.State().written[0]);
-    EXPECT_EQ(finishing[1], "end");
+    EXPECT_EQ(finishing[1], "end 100");
     EXPECT_EQ(finishing[2], run.State().written[1]);
-    EXPECT_EQ(finishing[3], "end");
+    EXPECT_EQ(finishing[3], "end 100");
     events.finishingBegins = nullptr;
+    events.finishingProgress = nullptr;
     events.finishingEnds = nullptr;
     // A stop request ends the run without its files counted as written.
     events.askOverwrite = [](const std::string&) { return exporting::OverwriteAnswer::Yes; };

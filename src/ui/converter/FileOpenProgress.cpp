@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "media/export/ExportJob.h"
 #include "platform/window/core/App.h"
 #include "ui/controls/DialogKit.h"
 #include "ui/converter/ConverterTexts.h"
@@ -110,6 +111,35 @@ void COnFileOpen::Finish() {
         if (m_hWnd)
             ShowWindow(wk::SW_HIDE);
     }
+}
+
+void AttachFinishingWindow(exporting::ExportJobEvents& events, wk::Wnd* parent,
+                           std::unique_ptr<COnFileOpen>& window, std::function<void()> shown,
+                           std::function<void()> cancel) {
+    auto report = [&window, cancel](std::int32_t percent) {
+        std::int16_t answer = 0;
+        window->OnProgress(percent, &answer);
+        if (answer < 0 && cancel)
+            cancel();
+    };
+    events.finishingBegins = [&window, parent, shown, report](const std::string& path) {
+        if (!window)
+            window = std::make_unique<COnFileOpen>(parent);
+        window->SetMode(COnFileOpen::Finalizing);
+        window->SetFileName(path);
+        report(0);
+        if (window->IsShown() && shown)
+            shown();
+        wk::PumpMessages(0);
+    };
+    events.finishingProgress = [&window, report](std::int32_t percent) {
+        if (window)
+            report(percent);
+    };
+    events.finishingEnds = [&window] {
+        if (window)
+            window->Finish();
+    };
 }
 
 } // namespace qc::ui

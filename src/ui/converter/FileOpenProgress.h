@@ -5,11 +5,17 @@
 // is below 100 %.
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "model/filedesc/FileDesc.h"
 #include "platform/window/core/Controls.h"
 #include "platform/window/core/Dialog.h"
+
+namespace qc::exporting {
+struct ExportJobEvents;
+}
 
 namespace qc::ui {
 
@@ -44,5 +50,12 @@ private:
     int m_nMode = Opening;
     bool m_bShown = false, m_bCancel = false, m_bCreated = false;
 };
+
+// The finishing window of a run (made in `window` when first needed, over `parent`): shown with
+// each output's path as its finishing begins, its bar following the finishing's progress, hidden
+// once the output is closed. `shown` is told each time it shows; a Cancel in it calls `cancel`.
+void AttachFinishingWindow(exporting::ExportJobEvents& events, wk::Wnd* parent,
+                           std::unique_ptr<COnFileOpen>& window, std::function<void()> shown,
+                           std::function<void()> cancel);
 
 } // namespace qc::ui

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 #include "platform/media/core/ClassRegistry.h"
 #include "platform/media/core/Formats.h"
@@ -195,6 +196,9 @@ public:
     Result SetTags(Object* tags) override { return Writer()->SetTags(tags); }
     Result SetEncodeChoices(const EncodeChoices& choices) override {
         return Writer()->SetEncodeChoices(choices);
+    }
+    Result SetCloseProgress(std::function<void(std::int32_t percent)> report) override {
+        return Writer()->SetCloseProgress(std::move(report));
     }
     bool IsOpen() const override { return Writer()->IsOpen(); }
     Result WriteVideoFrame(std::int32_t stream, Object* frame) override {

@@ -669,6 +669,20 @@ struct Stream {
 constexpr std::uint64_t kIndexBytesPerPacket = 24;
 constexpr std::uint64_t kTrailerBytes = 4096;
 
+// The trailer being written on this thread: the context's own writer, the bytes it took so far
+// against the file's size when the trailer began, and the last share told.
+struct TrailerCount {
+    decltype(AVIOContext::write_packet) write = nullptr;
+    std::uint64_t written = 0, size = 1;
+    int told = -1;
+    const std::function<void(std::int32_t)>* report = nullptr;
+    void Tell(int percent) {
+        if (percent != told && report && *report)
+            (*report)(told = percent);
+    }
+};
+thread_local TrailerCount* t_trailer = nullptr;
+
 class CMediaWriter final : public IMediaWriter, public IEncoderOptions {
 public:
     ~CMediaWriter() override { Abort(); }
@@ -757,6 +771,11 @@ public:
 
     Result SetExtra(Object* extra) override {
         m_extra = Ref<Object>(extra);
+        return S_OK;
+    }
+
+    Result SetCloseProgress(std::function<void(std::int32_t percent)> report) override {
+        m_closeProgress = std::move(report);
         return S_OK;
     }
 
@@ -1704,6 +1723,38 @@ private:
         return r == S_OK ? E_FAIL : r;
     }
 
+    // The container's trailer, its progress told from the bytes it writes against the file's size
+    // when it begins. The bytes go to the file through the context's own writer, unchanged.
+    int WriteTrailer() {
+        AVIOContext* pb = m_ctx->pb;
+        if (!m_closeProgress || !pb)
+            return av_write_trailer(m_ctx);
+        TrailerCount count;
+        count.write = pb->write_packet;
+        count.size = std::uint64_t(std::max<std::int64_t>(avio_tell(pb), 1));
+        count.report = &m_closeProgress;
+        TrailerCount* const outer = std::exchange(t_trailer, &count);
+        pb->write_packet = [](void* opaque, auto* data, int size) -> int {
+            TrailerCount& c = *t_trailer;
+            const int r = c.write(opaque, data, size);
+            if (r >= 0) {
+                c.written += std::uint64_t(size);
+                // 100 is told once the trailer is whole; the index written last can take the count
+                // past the file's first size.
+                c.Tell(int(std::min<std::uint64_t>(c.written * 100 / c.size, 99)));
+            }
+            return r;
+        };
+        count.Tell(0);
+        const int ended = av_write_trailer(m_ctx);
+        if (m_ctx->pb == pb)
+            pb->write_packet = count.write;
+        t_trailer = outer;
+        if (ended >= 0)
+            count.Tell(100);
+        return ended;
+    }
+
     Result Close() {
         if (!m_ctx)
             return S_FALSE;
@@ -1723,7 +1774,7 @@ private:
         if (SUCCEEDED(r) && m_v.codec)
             r = Encode(m_v, nullptr);
         if (SUCCEEDED(r))
-            if (const int ended = av_write_trailer(m_ctx); ended < 0)
+            if (const int ended = WriteTrailer(); ended < 0)
                 r = WriteFailure(ended);
         if (const int closed = avio_closep(&m_ctx->pb); closed < 0 && SUCCEEDED(r))
             r = WriteFailure(closed);
@@ -1805,6 +1856,7 @@ private:
     std::int64_t m_audioSamples = 0;
     std::int32_t m_audioRate = 0;
     std::uint64_t m_headerBytes = 0; // what the muxer wrote before the first packet
+    std::function<void(std::int32_t)> m_closeProgress; // told while the trailer is written
     EncodeChoices m_choices;
     // The choices of the open file (hardware encoding falls back to software when refused).
     std::int32_t m_deinterlacing = 0;

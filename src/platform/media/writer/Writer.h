@@ -15,6 +15,7 @@
 // command 3 closes it successfully.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/media/core/MediaFile.h"
@@ -77,6 +78,14 @@ public:
     virtual Result GetAudioDuration(double* ms) = 0;
     // The size of the open file in bytes (zeros when none is open).
     virtual Result GetWrittenSize(WrittenSize* size) = 0;
+    // Told while command 3 finishes the file, on the closing thread: the share (0..100) of the
+    // finishing done, from the bytes the container's last pass writes against the file's size
+    // when the pass begins (an MP4's index moving to the front rewrites the whole file); 100 once
+    // the file is finished. Empty: nothing is told.
+    virtual Result SetCloseProgress(std::function<void(std::int32_t percent)> report) {
+        (void)report;
+        return E_NOTIMPL;
+    }
 };
 
 // The open's result when a stream's codec has no encoder in this build (RealVideo 8 to 10, cook,

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
@@ -185,6 +186,54 @@ TEST(Writer, H264AacMp4WithChaptersHasAllFramesAndTheWrittenDuration) {
     std::string chapters = Probe(out, {"-show_chapters", "-of", "csv=p=0"});
     EXPECT_NE(chapters.find("0.000000,1000,1.000000,A"), std::string::npos) << chapters;
     EXPECT_NE(chapters.find("2.000000,B"), std::string::npos) << chapters;
+}
+
+// The finishing of an MP4 moves its index to the front by rewriting the file: its progress climbs
+// from 0 to 100 with the bytes moved, and telling it changes no byte of the file.
+TEST(Writer, Mp4FinishingTellsItsProgressAndWritesTheSameFile) {
+    // Noise: a file of some MB, that goes through in several of the context's writes.
+    fs::path folder = qc::test::TestRoot() / "finishing";
+    fs::create_directory(folder);
+    auto made = RunCommand({FindTool("ffmpeg"), "-v", "error", "-y", "-f", "lavfi", "-i",
+                            "testsrc2=320x240:25", "-frames:v", "50", "-vf",
+                            "noise=alls=100:allf=t,format=bgra", "-f", "rawvideo",
+                            (folder / "noise.bgra").string()});
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const std::string frames = qc::test::ReadFileBytes(folder / "noise.bgra");
+    auto video = Video(28, 25, 25000000);
+    std::vector<std::int32_t> told;
+    for (bool tell : {false, true}) {
+        auto writer = MakeWriter(121, &video, nullptr);
+        if (tell) {
+            ASSERT_EQ(writer->SetCloseProgress([&](std::int32_t p) { told.push_back(p); }), S_OK);
+        }
+        ASSERT_EQ(writer->Command(kFileCommandOpen,
+                                  OpenRequest(folder / (tell ? "told.mp4" : "quiet.mp4")).Get(),
+                                  nullptr),
+                  S_OK);
+        for (int i = 0; i < 50; ++i)
+            ASSERT_EQ(WriteFrame(*writer, frames, i), S_OK);
+        EXPECT_TRUE(told.empty()) << "told before closing";
+        ASSERT_EQ(writer->Command(kFileCommandClose, nullptr, nullptr), S_OK);
+    }
+    const std::string quiet = qc::test::ReadFileBytes(folder / "quiet.mp4");
+    EXPECT_GT(quiet.size(), 1000000u);
+    EXPECT_TRUE(quiet == qc::test::ReadFileBytes(folder / "told.mp4")) << "the files differ";
+    ASSERT_GE(told.size(), 3u);
+    EXPECT_EQ(told.front(), 0);
+    EXPECT_EQ(told.back(), 100);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_TRUE(std::adjacent_find(told.begin(), told.end()) == told.end()) << "told twice";
+    EXPECT_GE(std::count_if(told.begin(), told.end(), [](int p) { return p > 0 && p < 100; }), 3);
+    // The index was moved: ffprobe meets it before the media data, and reads every frame.
+    auto trace = RunCommand({FindTool("ffprobe"), "-v", "trace", (folder / "told.mp4").string()});
+    ASSERT_EQ(trace.exitCode, 0) << trace.err;
+    const auto moov = trace.err.find("type:'moov'"), mdat = trace.err.find("type:'mdat'");
+    ASSERT_NE(moov, std::string::npos);
+    EXPECT_LT(moov, mdat);
+    EXPECT_EQ(Probe(folder / "told.mp4",
+                    {"-count_frames", "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0"}),
+              "50\n");
 }
 
 std::string FrameMd5(std::vector<std::string> input) {
