@@ -74,6 +74,38 @@ Wnd* CreateWindowObject(const std::string& className) {
     return f();
 }
 
+namespace {
+
+// A template's button keeps the plain child's handling of WM_DRAWITEM: an owner-drawn one is drawn
+// by its dialog, as when no object of the dialog's own stands for it.
+class TemplateButton final : public Button {
+public:
+    BOOL OnChildNotify(UINT msg, WPARAM w, LPARAM l, LRESULT* result) override {
+        return Wnd::OnChildNotify(msg, w, l, result);
+    }
+};
+
+template <class T> Wnd* MakeControl() {
+    return new T;
+}
+
+// The object of a standard control a template names, so that its item is the control class it
+// looks like (GetDlgItem of a combo box is a ComboBox); these classes keep no state of their own.
+Wnd* CreateStandardControlObject(const std::string& className) {
+    static const std::map<std::string, Wnd* (*)(), std::less<>> kControls = {
+        {kStaticClass, MakeControl<Static>},         {kEditClass, MakeControl<Edit>},
+        {kButtonClass, MakeControl<TemplateButton>}, {kComboBoxClass, MakeControl<ComboBox>},
+        {kListBoxClass, MakeControl<ListBox>},       {kListViewClass, MakeControl<ListCtrl>},
+        {kTreeViewClass, MakeControl<TreeCtrl>},     {kUpDownClass, MakeControl<SpinButton>},
+        {kTrackBarClass, MakeControl<SliderCtrl>},   {kProgressClass, MakeControl<Progress>},
+        {kScrollBarClass, MakeControl<ScrollBar>},   {kHyperLinkClass, MakeControl<HyperLink>},
+    };
+    const auto it = kControls.find(className);
+    return it == kControls.end() ? nullptr : it->second();
+}
+
+} // namespace
+
 RECT MapDialogRect(const RECT& dlu, SIZE base) {
     return RECT{MulDiv(dlu.left, base.cx, 4), MulDiv(dlu.top, base.cy, 8),
                 MulDiv(dlu.right, base.cx, 4), MulDiv(dlu.bottom, base.cy, 8)};
@@ -109,6 +141,8 @@ BOOL Dialog::CreateFromTemplate(const DialogTemplate& tmpl, Wnd* parent, bool mo
     for (const DialogItem& item : tmpl.items) {
         const RECT ir = ::wk::MapDialogRect(item.rect, m_BaseUnits);
         std::unique_ptr<Wnd> object(CreateWindowObject(item.className));
+        if (!object)
+            object.reset(CreateStandardControlObject(item.className));
         if (!object)
             object = std::make_unique<Wnd>();
         if (!object->CreateEx(item.exStyle, item.className, item.text, item.style | WS_CHILD, ir,

@@ -183,6 +183,82 @@ TEST_F(DialogTest, EscapeGoesToAChildThatTakesEveryKey) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 }
 
+template <class T> bool Is(Wnd* w) {
+    return dynamic_cast<T*>(w) != nullptr;
+}
+
+// A template's standard controls are objects of their control classes: a typed look-up of an
+// item finds it as its own class and as no other; a member control bound to the item replaces it.
+TEST_F(DialogTest, TemplateItemsAreObjectsOfTheirControlClasses) {
+    const std::pair<const char*, bool (*)(Wnd*)> cases[] = {
+        {kStaticClass, Is<Static>},       {kEditClass, Is<Edit>},
+        {kButtonClass, Is<Button>},       {kComboBoxClass, Is<ComboBox>},
+        {kListBoxClass, Is<ListBox>},     {kListViewClass, Is<ListCtrl>},
+        {kTreeViewClass, Is<TreeCtrl>},   {kUpDownClass, Is<SpinButton>},
+        {kTrackBarClass, Is<SliderCtrl>}, {kProgressClass, Is<Progress>},
+        {kScrollBarClass, Is<ScrollBar>}, {kHyperLinkClass, Is<HyperLink>},
+    };
+    DialogTemplate t;
+    t.id = 310;
+    t.size = SIZE{200, 200};
+    for (UINT i = 0; i < std::size(cases); ++i)
+        t.items.push_back({2000 + i, cases[i].first, "", RECT{0, 0, 20, 10}});
+    t.items.push_back({2100, "NoSuchClass", "", RECT{0, 0, 20, 10}});
+    Dialog d(t);
+    ASSERT_TRUE(d.CreateIndirect(t));
+    for (UINT i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        Wnd* item = d.GetDlgItem(2000 + i);
+        ASSERT_NE(item, nullptr);
+        for (UINT j = 0; j < std::size(cases); ++j)
+            EXPECT_EQ(cases[j].second(item), i == j) << "as " << cases[j].first;
+    }
+    Wnd* unknown = d.GetDlgItem(2100);
+    ASSERT_NE(unknown, nullptr);
+    EXPECT_FALSE(Is<ComboBox>(unknown));
+
+    ComboBox member;
+    DDX dx(&d, false);
+    DDX_Control(&dx, 2003, member);
+    EXPECT_EQ(d.GetDlgItem(2003), &member);
+    member.AddString("one");
+    EXPECT_EQ(static_cast<ComboBox*>(d.GetDlgItem(2003))->GetCount(), 1);
+    d.DestroyWindow();
+}
+
+class DrawingDlg : public Dialog {
+public:
+    using Dialog::Dialog;
+    int drawn = 0;
+
+protected:
+    WK_DECLARE_MESSAGE_MAP()
+    LRESULT OnDrawItem(WPARAM, LPARAM) {
+        ++drawn;
+        return TRUE;
+    }
+};
+
+WK_BEGIN_MESSAGE_MAP(DrawingDlg, Dialog)
+WK_ON_MESSAGE(WM_DRAWITEM, OnDrawItem)
+WK_END_MESSAGE_MAP()
+
+// An owner-drawn template button is drawn by its dialog's WM_DRAWITEM handler.
+TEST_F(DialogTest, OwnerDrawnTemplateButtonIsDrawnByItsDialog) {
+    DialogTemplate t;
+    t.id = 311;
+    t.size = SIZE{100, 50};
+    t.items = {{2200, kButtonClass, "Colour", RECT{5, 5, 60, 20}, WS_CHILD | BS_OWNERDRAW}};
+    DrawingDlg d(t);
+    ASSERT_TRUE(d.CreateIndirect(t));
+    DRAWITEMSTRUCT dis{};
+    dis.CtlID = 2200;
+    dis.hwndItem = d.GetDlgItemHwnd(2200);
+    d.SendMessage(WM_DRAWITEM, 2200, LPARAM(&dis));
+    EXPECT_EQ(d.drawn, 1);
+    d.DestroyWindow();
+}
+
 TEST_F(DialogTest, ModalDisablesTheOwnerWhileItRuns) {
     Wnd owner;
     ASSERT_TRUE(
