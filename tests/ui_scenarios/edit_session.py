@@ -59,9 +59,10 @@ class Failure(Exception):
 # ---- the automation channel ---------------------------------------------------------------------
 
 
-def request(line, timeout=60.0):
-    """One request line, one JSON reply line."""
-    deadline = time.time() + timeout
+def request(line, timeout=60.0, connect_wait=None):
+    """One request line, one JSON reply line; the channel waited for up to connect_wait seconds
+    (the timeout when None; 0: one try, for a program that may be closing)."""
+    deadline = time.time() + (timeout if connect_wait is None else connect_wait)
     while True:
         try:
             s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
@@ -70,7 +71,7 @@ def request(line, timeout=60.0):
             break
         except OSError:
             s.close()
-            if time.time() > deadline:
+            if time.time() >= deadline:
                 raise Failure("no automation channel for: " + line)
             time.sleep(0.05)
     with s:
@@ -141,15 +142,20 @@ class Program:
             # Nothing is saved at the close: the saved file is the step's own. (An answer queued
             # before the quit for a question that does not come holds the close back.)
             drive("quit", must=False)
-            for _ in range(100):
-                if self.proc.poll() is not None:
-                    break
+            deadline = time.time() + 10
+            while time.time() < deadline:
                 try:
-                    if request("dump ui", timeout=5).get("modals"):
+                    self.proc.wait(timeout=0.5)
+                    break
+                except subprocess.TimeoutExpired:
+                    pass
+                # Still up: a question holds the close back (a channel already closed is the
+                # program on its way out, not waited for).
+                try:
+                    if request("dump ui", timeout=5, connect_wait=0).get("modals"):
                         drive("answer task 7", must=False)
                 except (Failure, OSError, ValueError):
                     pass
-                time.sleep(0.1)
             self.proc.wait(timeout=10)
         except (Failure, OSError, subprocess.TimeoutExpired, ValueError):
             self.proc.kill()
@@ -399,12 +405,20 @@ class Session:
                 x, y = (img.width - w) // 2, (img.height - h) // 2
                 frame = np.asarray(img.crop((x, y, x + w, y + h)).resize((W, H)),
                                    dtype=np.float64)
-                near = [n for n in range(max(0, shown - 2), shown + 3)]
-                ref.update(self.reference([n for n in near if n not in ref]))
-                # The player's time code lies over the frame's top rows.
-                best = max(psnr(ref[n][TIME_CODE_ROWS:], frame[TIME_CODE_ROWS:]) for n in near)
                 # The player previews the proxies while they are on, as the canvas does.
-                if best < (PROXY_DB if self.proxies else DRAWN_DB):
+                least = PROXY_DB if self.proxies else DRAWN_DB
+                # The frame shown, else one of the two each side of it; the neighbours are
+                # rendered only when the frame shown is not the one drawn.
+                near = sorted(range(max(0, shown - 2), shown + 3), key=lambda n: abs(n - shown))
+                best = -1.0
+                for tried in (near[:1], near):
+                    ref.update(self.reference([n for n in tried if n not in ref]))
+                    # The player's time code lies over the frame's top rows.
+                    best = max(psnr(ref[n][TIME_CODE_ROWS:], frame[TIME_CODE_ROWS:])
+                               for n in tried)
+                    if best >= least:
+                        break
+                if best < least:
                     keep("player-%d" % shown, frame, ref[shown])
                     raise Failure("the player at %d ms (frame %d) against the saved file: %.1f dB"
                                   % (ms, shown, best))
