@@ -85,6 +85,43 @@ struct VideoScene {
     }
 };
 
+// A scene of 25 frames a second with its container.
+struct SceneContainer {
+    struct Scene : qc::objtest::CTestScene {
+        Scene() { Project.FrameRate = 25; }
+    } scene;
+    CObjectsContainer container{&scene};
+    SceneContainer() { container.Initialize(nullptr, true); }
+};
+
+// A 320x240 video object of 125 frames on the clip, added to the container; nullptr when the clip
+// does not load.
+CVideoObject* AddClipObject(CObjectsContainer& container, const std::string& clip) {
+    auto resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
+    if (!resource->LoadFromFile(clip, false))
+        return nullptr;
+    auto* video = new CVideoObject();
+    video->SetRect(0, 0, 320, 240);
+    video->SetStartAndDuration(0, 125);
+    video->SetResource(0, ResourceRef(resource.Get()));
+    container.Add(video);
+    return video;
+}
+
+// The split of a clip of 125 frames at frame 60 (2.4 s): the part after the cut is a copy of the
+// clip with its own cut points, added to the container; the caller holds a reference to it.
+CVideoObject* SplitAtSixty(CObjectsContainer& container, CVideoObject& video) {
+    auto* part = video.Clone(0);
+    if (!part)
+        return nullptr;
+    video.SetDurationSimple(60, false);
+    video.SetCutPoints(std::nullopt, 2400.0);
+    part->SetStartAndDuration(60, 65, false);
+    part->SetCutPoints(2400.0, std::nullopt);
+    container.Add(part);
+    return part;
+}
+
 TEST(VideoFrameReading, FramesMatchTheDecoderThroughTrimsZonesSpeedAndLoops) {
     QC_REQUIRE_TOOL("ffmpeg");
     const std::string clip = MakeClip();
@@ -395,13 +432,8 @@ TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
     EXPECT_EQ(widthAt(video, 52), 160) << "on again";
 
     // The split: the part after the cut is a copy of the clip with its own cut points.
-    auto* part = video->Clone(0);
+    auto* part = SplitAtSixty(container, *video);
     ASSERT_TRUE(part);
-    video->SetDurationSimple(60, false);
-    video->SetCutPoints(std::nullopt, 2400.0);
-    part->SetStartAndDuration(60, 65, false);
-    part->SetCutPoints(2400.0, std::nullopt);
-    container.Add(part);
     EXPECT_EQ(widthAt(part, 70), 160) << "the part's preview reads the proxy";
     // An export's start and end, as the scene makes them.
     const auto exporting = [&](bool on) {
@@ -430,6 +462,48 @@ TEST(VideoFrameReading, ProxySwitchOfTheContainer) {
     part->Release();
     video->Release();
     SetVideoObjectServices({});
+}
+
+// A split undone after an export: the export drew the left part whole (planar pictures asked of
+// its source), and the clip the undo restores takes that source over with a joined stream built
+// anew. Its frames in the editing canvas are the clip's pictures, not failed reads (drawn black).
+TEST(VideoFrameReading, AClipRestoredAfterAnExportReadsItsFrames) {
+    QC_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = MakeClip();
+    const auto md5 = FrameMd5s(clip);
+    SceneContainer scene;
+    CObjectsContainer& container = scene.container;
+    CVideoObject* video = AddClipObject(container, clip);
+    ASSERT_TRUE(video);
+    const int id = video->GetObjectId();
+    const auto md5At = [&](CVideoObject* object, int frame) {
+        container.SetCurrentTime(frame, false);
+        object->PrepareFrame(FixedRect{0, 0, 320 * 4096, 240 * 4096});
+        const std::string bytes = TopDownBytes(object->GetFrameImage());
+        return bytes.empty() ? std::string("no frame")
+                             : qc::hashes::MD5HexOfBuffer(bytes.data(), bytes.size());
+    };
+    ASSERT_EQ(md5At(video, 20), md5[20]);
+
+    container.Snapshot();
+    CVideoObject* part = SplitAtSixty(container, *video);
+    ASSERT_TRUE(part);
+    part->Release();
+
+    container.SetContainerMode(2);
+    container.SetCurrentTime(30, false);
+    media::Ref<media::Object> whole;
+    ASSERT_TRUE(video->ReadWholeFrame(qc::WholeFrameRequest{320, 240, 25}, whole));
+    ASSERT_EQ(media::Query<media::IVideoFrame>(whole)->GetPixelFormat(), 0u)
+        << "the export reads the left part's planar pictures";
+    container.SetContainerMode(0);
+
+    container.Undo();
+    auto* restored = dynamic_cast<CVideoObject*>(container.FindObjectByID(id));
+    ASSERT_NE(restored, nullptr);
+    for (const int frame : {20, 90})
+        EXPECT_EQ(md5At(restored, frame), md5[std::size_t(frame)]) << "frame " << frame;
+    container.RemoveAll();
 }
 
 // The pre-read of the next frame in playback: one at a time, waited for by every read and rebuild,
@@ -598,18 +672,11 @@ TEST(VideoFrameReading, ContainerRendersTheFrameInExportAndEditing) {
     const std::string clip = MakeClip();
     const auto md5 = FrameMd5s(clip);
     for (int mode : {2, 0}) {
-        qc::objtest::CTestScene scene;
-        scene.Project.FrameRate = 25;
-        CObjectsContainer container(&scene);
-        container.Initialize(nullptr, true);
-        auto* video = new CVideoObject();
-        video->SetRect(0, 0, 320, 240);
-        video->SetStartAndDuration(0, 125);
+        SceneContainer scene;
+        CObjectsContainer& container = scene.container;
+        CVideoObject* video = AddClipObject(container, clip);
+        ASSERT_TRUE(video);
         video->SetOwnBlending({100, 0, 0, 1, 0, 1000});
-        auto resource = VideoResourceRef::Attach(new CResourceVideo(nullptr));
-        ASSERT_TRUE(resource->LoadFromFile(clip, false));
-        video->SetResource(0, ResourceRef(resource.Get()));
-        container.Add(video);
         video->ReOpenSourceFile(1);
         container.SetContainerMode(mode);
         container.SetCurrentTime(50, false);

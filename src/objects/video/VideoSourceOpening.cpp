@@ -371,6 +371,9 @@ int CVideoObject::ReCreateFileJoiner() {
     m_ProxyInJoiner = false;
     m_ResolvedDecoderType = kDecoderTypeAutomatic;
     m_JoinerReadsProxy = -1;
+    // The joined stream built here is asked for its picture layout again (a new one may take the
+    // address of the one it replaces).
+    m_PlanarJoiner = nullptr;
     if (!m_FileDesc)
         return 0;
     CFileDesc& file = *m_FileDesc;

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,8 +74,10 @@ struct Input {
     double duration = 0;
     Ref<CInputOption> option;
     bool formatAsked = false;
-    bool convert = false;     // the input refused the output format
-    bool planarAsked = false; // told "PlanarFrames" 1
+    bool convert = false; // the input refused the output format
+    // What the input was told of "PlanarFrames": nothing yet when the sequence takes it (an
+    // earlier sequence over the same source may have asked for planar pictures), then 0 or 1.
+    std::optional<bool> planarTold;
 };
 
 struct Output {
@@ -724,7 +727,8 @@ private:
 
     // The inputs decide picture by picture which they can give as decoded; only those whose
     // pictures have the output size are asked (a planar picture of another size would have to be
-    // scaled here, which takes packed pictures only), and told again when that changes.
+    // scaled here, which takes packed pictures only), and told again when that changes. A new
+    // input is told at once, whatever it gave before.
     void AskPlanarFrames() {
         for (auto& in : m_video.inputs) {
             bool fits = false;
@@ -738,9 +742,9 @@ private:
                                (m_videoFormat.height <= 0 || m_videoFormat.height == info.height);
                     }
             }
-            if (fits == in.planarAsked)
+            if (in.planarTold == fits)
                 continue;
-            in.planarAsked = fits;
+            in.planarTold = fits;
             (void)in.source->PutProperty(kPlanarFramesKey, Value(std::int32_t(fits ? 1 : 0)));
         }
     }

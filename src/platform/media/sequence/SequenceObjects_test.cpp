@@ -337,6 +337,9 @@ TEST(SequenceTest, PlanarPicturesPassOnlyWhileAskedFor) {
         fake->alwaysPlanar = !asked;
         auto seq = NewSequence();
         seq->AddVideoInput(0, fake.Get(), 200, nullptr);
+        // Taken, the input is told at once: packed pictures.
+        EXPECT_EQ(fake->properties, std::vector<std::string>{"PlanarFrames"});
+        fake->properties.clear();
         auto source = Query<IMediaSource>(seq);
         VideoFormatInfo out;
         out.width = out.height = 8;
@@ -373,6 +376,7 @@ TEST(SequenceTest, PlanarPicturesPassOnlyWhileAskedFor) {
     fake->planarMatrix = 1;
     auto seq = NewSequence();
     seq->AddVideoInput(0, fake.Get(), 200, nullptr);
+    fake->properties.clear();
     auto source = Query<IMediaSource>(seq);
     VideoFormatInfo out;
     out.width = out.height = 16;
@@ -386,6 +390,37 @@ TEST(SequenceTest, PlanarPicturesPassOnlyWhileAskedFor) {
     out.width = out.height = 8;
     ASSERT_EQ(source->SetVideoOutputFormat(out), S_OK);
     EXPECT_EQ(fake->properties, std::vector<std::string>{"PlanarFrames"});
+}
+
+// A source an earlier joined stream asked for planar pictures (a clip drawn whole in an export,
+// its joined stream then built again by an undo) gives BGRA frames to the next joined stream that
+// takes it: that one tells the source what it wants at once, assuming nothing of its state.
+TEST(SequenceTest, ANewSequenceTellsATakenSourceItsPictureLayout) {
+    auto fake = MakeRef<CRecordingSource>();
+    fake->planarMatrix = 1;
+    VideoFormatInfo out;
+    out.width = out.height = 8;
+    auto joined = [&] {
+        auto seq = NewSequence();
+        seq->AddVideoInput(0, fake.Get(), 200, nullptr);
+        auto source = Query<IMediaSource>(seq);
+        EXPECT_EQ(source->SetVideoOutputFormat(out), S_OK);
+        EXPECT_EQ(
+            source->PutProperty("DefaultColorSpace", Value(std::uint64_t(0xFFFFFFFF8000001CULL))),
+            S_OK);
+        return source;
+    };
+    auto first = joined();
+    ASSERT_EQ(first->PutProperty("PlanarFrames", Value(std::int32_t(1))), S_OK);
+    Ref<Object> f;
+    ASSERT_EQ(first->ReadFrame(-1, 0, f), S_OK);
+    EXPECT_EQ(Query<IVideoFrame>(f)->GetPixelFormat(), 0u);
+
+    auto second = joined();
+    ASSERT_EQ(second->Seek(-1, kSeekShown, 0), S_OK);
+    ASSERT_EQ(second->ReadFrame(-1, 0, f), S_OK);
+    ASSERT_TRUE(Query<IVideoFrame>(f));
+    EXPECT_EQ(Query<IVideoFrame>(f)->GetPixelFormat(), 0x8000001Cu);
 }
 
 TEST(SilenceSourceTest, GivesZeroPcmAndOpaqueBlackFramesForItsDuration) {
