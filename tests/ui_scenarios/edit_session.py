@@ -705,22 +705,36 @@ def make_script(seed, steps):
 
 
 def make_media():
-    """Three clips (4 s of 320 x 180 at 25 fps) and their half-size proxies, a 1 kHz tone."""
+    """Three clips (4 s of 320 x 180 at 25 fps) and their half-size proxies, a 1 kHz tone (the
+    ffmpeg runs of each stage side by side)."""
     data = os.path.join(WORK, "media")
     os.makedirs(data, exist_ok=True)
-    for name, source in CLIPS:
-        clip = os.path.join(data, name + ".mkv")
-        if not os.path.exists(clip):
-            run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                 "%s=size=%dx%d:rate=%d:duration=4" % (source, W, H, RATE), "-c:v", "ffv1",
-                 "-pix_fmt", "yuv420p", clip])
-            run(["ffmpeg", "-v", "error", "-y", "-i", clip, "-vf", "scale=%d:%d" % (W // 2, H // 2),
-                 "-c:v", "mjpeg", "-q:v", "3", os.path.join(data, name + "-proxy.mov")])
     tone = os.path.join(data, "tone.wav")
+    clips = [(os.path.join(data, name + ".mkv"), source) for name, source in CLIPS]
+    made = [["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "%s=size=%dx%d:rate=%d:duration=4" % (source, W, H, RATE), "-c:v", "ffv1",
+             "-pix_fmt", "yuv420p", clip] for clip, source in clips if not os.path.exists(clip)]
     if not os.path.exists(tone):
-        run(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-             "sine=frequency=1000:duration=2:sample_rate=48000", tone])
+        made.append(["ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                     "sine=frequency=1000:duration=2:sample_rate=48000", tone])
+    run_all(made)
+    run_all([["ffmpeg", "-v", "error", "-y", "-i", clip, "-vf", "scale=%d:%d" % (W // 2, H // 2),
+              "-c:v", "mjpeg", "-q:v", "3", clip[:-len(".mkv")] + "-proxy.mov"]
+             for clip, _ in clips if not os.path.exists(clip[:-len(".mkv")] + "-proxy.mov")])
     return data
+
+
+def run_all(cmds):
+    """Commands run side by side; a failure as run's."""
+    procs = [(cmd, subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                    text=True)) for cmd in cmds]
+    failed = None
+    for cmd, proc in procs:
+        text = proc.communicate()[0]
+        if proc.returncode != 0:
+            failed = failed or "%s: %s" % (" ".join(cmd[:3]), text[-400:])
+    if failed:
+        raise Failure(failed)
 
 
 def make_project(path):
