@@ -2,8 +2,9 @@
 # Export from the editor's own window under Xvfb: a project opened in quillcut, the Export tab shows
 # one checked row for its scene, Export project writes the file through the export core, and the
 # file has the frame size, rate and frame count of qcexport's export of the same project; the
-# Conversion tab draws a 1080p export's progress as it goes (three screenshots read by OCR); as
-# root, a run over an earlier output on a full disk keeps that output.
+# Conversion tab draws a 1080p export's progress as it goes (three screenshots read by OCR); a
+# typed path is where the run writes and, as root, a run over an earlier output on a full disk
+# keeps that output.
 #
 # usage: export_window.sh QUILLCUT QCDRIVE QCEXPORT
 QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
@@ -11,9 +12,13 @@ QUILLCUT=$1 QCDRIVE=$2 QCEXPORT=$3
 [ -n "${SCENARIO_TRACE:-}" ] && set -x
 export SDL_AUDIODRIVER=dummy
 converter() { drive dump ui | json ".converter | $1"; }
-probe() { # probe FILE ENTRIES: the first video stream's entries, counted frames
-    ffprobe -v error -count_frames -select_streams v:0 \
-        -show_entries "stream=$2" -of csv=p=0 "$1"
+probe() { # probe FILE ENTRIES: the first video stream's entries (frames or packets counted when asked)
+    local count=
+    case $2 in
+    *nb_read_frames*) count=-count_frames ;;
+    *nb_read_packets*) count=-count_packets ;;
+    esac
+    ffprobe -v error $count -select_streams v:0 -show_entries "stream=$2" -of csv=p=0 "$1"
 }
 
 # The screen rectangle "X Y W H" of the editor's ribbon (its Conversion tab shows the export's run).
@@ -76,45 +81,7 @@ cp "$WORK/screen.png" "$WORK/export_window.png"
 drive tab 22050 >/dev/null
 check_eq "the editor page back" editor "$(drive dump ui | json .working)"
 check_eq "the project not modified" false "$(drive dump model | json '.projects[0].modified')"
-quit
-
-# ---- export defaults: the first profile, H.264 + AAC at the original size and rate, takes the
-# project's frame (1080p at 30 fps)
-mkdir -p "$WORK/hd" "$WORK/hdref"
-cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/hd/"
-"$QCEXPORT" --make-fixture objects-1080p30 "$WORK/hd" >/dev/null || fail "1080p fixture"
-HDPROJECT=$(ls "$WORK"/hd/*.vproj | head -1)
-"$QCEXPORT" --project "$HDPROJECT" --product Quillcut --group 0 --type 27 \
-    --out-folder "$WORK/hdref" >"$WORK/hdref.txt" 2>"$WORK/hdref.err" || fail "qcexport 1080p"
-HDREF=$(head -1 "$WORK/hdref.txt")
-rm -f "$HOME"/Videos/*.mp4
-start "$HDPROJECT"
-drive settle >/dev/null
 drive tab 22019 >/dev/null
-drive settle >/dev/null
-# The export command can reach the export window before it takes commands (the run then never
-# starts and the window answers idle at once): sent again until a run has written its file.
-# The answer is queued once: a command that never began leaves it for the next.
-drive answer task 1 >/dev/null
-STARTED=false
-for attempt in 1 2 3 4; do
-    [ "$STARTED" = true ] || drive command 25036 >/dev/null
-    drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
-    HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
-    [ -n "$HDOUT" ] && break
-    STARTED=$(json '.converter.run.finished or .converter.run.files > 0 or .converter.run.running' \
-        <"$WORK/hd.json")
-    drive settle >/dev/null
-done
-[ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
-check_eq "H.264 at the project's frame size and rate" "h264,1920,1080,30/1" \
-    "$(probe "$HDOUT" codec_name,width,height,r_frame_rate)"
-check_eq "with AAC" aac \
-    "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$HDOUT")"
-check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_frames)" "$(probe "$HDOUT" nb_read_frames)"
-# The information page's output column says what the run wrote, not the profile's own frame.
-check_eq "the information's output frame" "1920 pixels,1080 pixels,30 fps" \
-    "$(drive dump ui | json '.converter.info.output.video[0:3] | join(",")')"
 
 # ---- a path typed into the path box is where the run writes; leaving keeps its folder
 mkdir -p "$WORK/typed"
@@ -123,7 +90,8 @@ drive answer task 1 >/dev/null
 drive command 25036 >/dev/null
 drive converter wait idle >"$WORK/typed.json" || fail "converter wait idle (typed path)"
 check_eq "written where typed" "$WORK/typed/mine.mp4" "$(json '.converter.run.written[0]' <"$WORK/typed.json")"
-check_eq "the typed output plays" "1920,1080,30/1" "$(probe "$WORK/typed/mine.mp4" width,height,r_frame_rate)"
+check_eq "the typed output plays as qcexport's" "$(probe "$REF" width,height,r_frame_rate,nb_read_frames)" \
+    "$(probe "$WORK/typed/mine.mp4" width,height,r_frame_rate,nb_read_frames)"
 
 # ---- as root, a run over an earlier output on a full disk (a file system of its own, filled):
 # the earlier file stays byte for byte with nothing beside it, the run fails, and the message
@@ -152,6 +120,12 @@ drive tab 22050 >/dev/null
 check_eq "the project takes the folder" true "$(drive dump model | json '.projects[0].modified')"
 quit
 
+# The 1080p project for the export defaults below.
+mkdir -p "$WORK/hd" "$WORK/hdref"
+cp "$WORK/data/a.mkv" "$WORK/data/b.mkv" "$WORK/hd/"
+"$QCEXPORT" --make-fixture objects-1080p30 "$WORK/hd" >/dev/null || fail "1080p fixture"
+HDPROJECT=$(ls "$WORK"/hd/*.vproj | head -1)
+
 # ---- pause and stop from the window while the run goes on; the editor waits meanwhile
 # Progress, and with it the window's messages, comes once a second: a run of two minutes at
 # 1080p is still going when three reports have been drawn and the commands reach it, on a fast
@@ -166,11 +140,16 @@ drive tab 22019 >/dev/null
 drive settle >/dev/null
 drive command 25036 >/dev/null
 drive converter wait running >"$WORK/running.json" || fail "the run did not start"
+# qcexport's export of the 1080p project, for the defaults below, goes on beside this run: the run
+# is stopped part-way, its work spare.
+"$QCEXPORT" --project "$HDPROJECT" --product Quillcut --group 0 --type 27 \
+    --out-folder "$WORK/hdref" >"$WORK/hdref.txt" 2>"$WORK/hdref.err" &
+HDREFPID=$!
 # The Conversion tab draws the export's progress as it goes (a 10 s export may end within two
-# reports on a fast machine: the two-minute one gives three).
-DRAWN=$(drawn_progress "$(ribbon_rect)" long_progress)
+# reports on a fast machine: the two-minute one gives three). The run is paused once the pictures
+# are taken, before they are read.
+DRAWN=$(drawn_progress "$(ribbon_rect)" long_progress drive command 25039)
 check "the drawn percent climbs with the export's own ($(tr '\n' ',' <<<"$DRAWN"))" progress_ok "$DRAWN"
-drive command 25039 >/dev/null
 drive dump ui >"$WORK/paused.json"
 check_eq "paused" true "$(json '.converter.run.paused' <"$WORK/paused.json")"
 check_eq "still running" true "$(json '.converter.run.running' <"$WORK/paused.json")"
@@ -212,5 +191,40 @@ STOPPED=$(converter .output_path)
 check "the stopped export left no output at its target ($STOPPED)" test ! -e "$STOPPED"
 check_eq "nor a working file beside it" "" \
     "$(find "$(dirname "$STOPPED")" -maxdepth 1 -name 'quillcut_*.tmp' 2>/dev/null)"
+quit
+
+# ---- export defaults: the first profile, H.264 + AAC at the original size and rate, takes the
+# project's frame (1080p at 30 fps)
+wait "$HDREFPID" || fail "qcexport 1080p: $(cat "$WORK/hdref.err")"
+HDREF=$(head -1 "$WORK/hdref.txt")
+rm -f "$HOME"/Videos/*.mp4
+start "$HDPROJECT"
+drive settle >/dev/null
+drive tab 22019 >/dev/null
+drive settle >/dev/null
+# The export command can reach the export window before it takes commands (the run then never
+# starts and the window answers idle at once): sent again until a run has written its file.
+# The answer is queued once: a command that never began leaves it for the next.
+drive answer task 1 >/dev/null
+STARTED=false
+for attempt in 1 2 3 4; do
+    [ "$STARTED" = true ] || drive command 25036 >/dev/null
+    drive converter wait idle >"$WORK/hd.json" || fail "converter wait idle (1080p)"
+    HDOUT=$(json '.converter.run.written[0] // empty' <"$WORK/hd.json")
+    [ -n "$HDOUT" ] && break
+    STARTED=$(json '.converter.run.finished or .converter.run.files > 0 or .converter.run.running' \
+        <"$WORK/hd.json")
+    drive settle >/dev/null
+done
+[ -n "$HDOUT" ] && [ -f "$HDOUT" ] || fail "no 1080p output"
+check_eq "H.264 at the project's frame size and rate" "h264,1920,1080,30/1" \
+    "$(probe "$HDOUT" codec_name,width,height,r_frame_rate)"
+check_eq "with AAC" aac \
+    "$(ffprobe -v error -select_streams a:0 -show_entries stream=codec_name -of csv=p=0 "$HDOUT")"
+# (Counted in packets, one a frame: the small project's frames are decoded above.)
+check_eq "the frame count of qcexport's" "$(probe "$HDREF" nb_read_packets)" "$(probe "$HDOUT" nb_read_packets)"
+# The information page's output column says what the run wrote, not the profile's own frame.
+check_eq "the information's output frame" "1920 pixels,1080 pixels,30 fps" \
+    "$(drive dump ui | json '.converter.info.output.video[0:3] | join(",")')"
 quit
 scenario_end export_window

@@ -203,7 +203,9 @@ scenario_end() {
 # (as the window states it, from the report it last had), as "DRAWN BEFORE AFTER" lines, for the first three pictures it reads a percent in (the
 # pictures: $WORK/$2N.png). The ribbon draws itself into the picture (render) between the two
 # readings, so the picture is of that moment however late a loaded X server would show it; a
-# screenshot of the rectangle stands in when no ribbon window has that rectangle.
+# screenshot of the rectangle stands in when no ribbon window has that rectangle. A command after
+# the two (drawn_progress RECT NAME [COMMAND...]) runs once the pictures are taken, before they are
+# read: a pause there spares the reading the run's load.
 drawn_progress() {
     local shots=0 last=0 i running reports pct after drawn X Y W H ribbon
     local -a taken=()
@@ -231,6 +233,7 @@ drawn_progress() {
         shots=$((shots + 1))
         [ "$shots" -ge 4 ] && break
     done
+    [ $# -gt 2 ] && "${@:3}" >/dev/null
     shots=0
     for i in "${!taken[@]}"; do
         drawn=$(ocr_text "$WORK/$2$i.png" | grep -oE '\([0-9]+ ?%\)' | head -1 | tr -dc 0-9)
